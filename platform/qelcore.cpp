@@ -1,0 +1,368 @@
+// Stand-in for the host's foundation library: just what the plug-in relies on.
+#include "host/qelcore.h"
+
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "platform/qelcore_testing.h"
+
+namespace qelcore {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lossy only where the input is not valid UTF-16: an unpaired surrogate
+// becomes U+FFFD.
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void AppendUtf16(String16& out, char32_t c) {
+    if (c < 0x10000) {
+        out += static_cast<char16_t>(c);
+    } else {
+        c -= 0x10000;
+        out += static_cast<char16_t>(0xD800 | (c >> 10));
+        out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+    }
+}
+
+fs::path ToPath(const String16& path) {
+#ifdef _WIN32
+    return fs::path(std::wstring(path.begin(), path.end()));
+#else
+    return fs::path(utility::UTF16to8(path));
+#endif
+}
+
+String16 FromPath(const fs::path& path) {
+#ifdef _WIN32
+    const std::wstring wide = path.wstring();
+    return String16(wide.begin(), wide.end());
+#else
+    return utility::UTF8to16(path.string());
+#endif
+}
+
+// Only ASCII digits and '-' can form a number; anything else fails.
+template <class Int>
+void ParseInteger(Int& destination, const String16& text) {
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (char16_t c : text) {
+        if (c > 0x7F) return;
+        narrow += static_cast<char>(c);
+    }
+    Int value{};
+    const char* end = narrow.data() + narrow.size();
+    auto [last, error] = std::from_chars(narrow.data(), end, value, 10);
+    if (error == std::errc() && last == end) destination = value;
+}
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+struct ClientVersion {
+    String16 version = u"8.1.0";
+    String16 build = u"1";
+};
+
+ClientVersion& Client() {
+    static ClientVersion client;
+    return client;
+}
+
+}  // namespace
+
+namespace utility {
+
+String16 AsciiToUTF16(const char* text, size_t length) {
+    String16 out;
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) out += static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+    return out;
+}
+
+std::string UTF16to8(const String16& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+String16 UTF8to16(const std::string& text) {
+    String16 out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+        char32_t c = extra == 0 ? lead : extra == 1 ? (lead & 0x1F) : extra == 2 ? (lead & 0x0F) : (lead & 0x07);
+        bool valid = extra >= 0;
+        for (int k = 1; valid && k <= extra; ++k) {
+            if (i + k >= text.size()) {
+                valid = false;
+                break;
+            }
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) valid = false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (valid) {
+            static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+            valid = c >= kMinimum[extra] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+        }
+        if (!valid) {
+            AppendUtf16(out, 0xFFFD);
+            ++i;
+            continue;
+        }
+        AppendUtf16(out, c);
+        i += extra + 1;
+    }
+    return out;
+}
+
+void StringToNumber(int32_t& destination, const String16& text, int) { ParseInteger(destination, text); }
+void StringToNumber(uint32_t& destination, const String16& text, int) { ParseInteger(destination, text); }
+void StringToNumber(int64_t& destination, const String16& text, int) { ParseInteger(destination, text); }
+
+String16 NumberToString(double value, int, int precision, int, int) {
+    std::array<char, 64> buffer{};
+    auto [last, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::general, precision);
+    if (error != std::errc()) return u"0";
+    return AsciiToUTF16(buffer.data(), static_cast<size_t>(last - buffer.data()));
+}
+
+String16 ReplaceInString(const String16& text, const String16 (&replacements)[10]) {
+    String16 out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'@' && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9') {
+            out += replacements[text[i + 1] - u'0'];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool EncodeBinaryDataToUTF8String(const uint8_t* data, size_t size, std::string& text) {
+    text.clear();
+    text.reserve((size + 2) / 3 * 4);
+    for (size_t i = 0; i < size; i += 3) {
+        const uint32_t chunk = (uint32_t{data[i]} << 16) | (i + 1 < size ? uint32_t{data[i + 1]} << 8 : 0) |
+                               (i + 2 < size ? uint32_t{data[i + 2]} : 0);
+        text += kBase64[(chunk >> 18) & 0x3F];
+        text += kBase64[(chunk >> 12) & 0x3F];
+        text += i + 1 < size ? kBase64[(chunk >> 6) & 0x3F] : '=';
+        text += i + 2 < size ? kBase64[chunk & 0x3F] : '=';
+    }
+    return true;
+}
+
+bool DecodeBinaryDataFromUTF8String(const std::string& text, std::vector<uint8_t>& data) {
+    data.clear();
+    if (text.size() % 4 != 0) return false;
+    data.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        const int padding = last ? (text[i + 3] == '=') + (text[i + 2] == '=' && text[i + 3] == '=') : 0;
+        uint32_t chunk = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int value = k >= 4 - padding ? 0 : Base64Value(static_cast<unsigned char>(text[i + k]));
+            if (value < 0) return false;
+            chunk = (chunk << 6) | static_cast<uint32_t>(value);
+        }
+        // Bits below the last encoded byte must be zero in canonical Base64.
+        if ((padding == 1 && (chunk & 0xFF)) || (padding == 2 && (chunk & 0xFFFF))) return false;
+        data.push_back(static_cast<uint8_t>(chunk >> 16));
+        if (padding < 2) data.push_back(static_cast<uint8_t>(chunk >> 8));
+        if (padding < 1) data.push_back(static_cast<uint8_t>(chunk));
+    }
+    return true;
+}
+
+}  // namespace utility
+
+namespace filesupport {
+
+File::File(String16 path) : path_(std::move(path)) {}
+
+bool File::Exists() const {
+    if (path_.empty()) return false;
+    std::error_code error;
+    return fs::is_regular_file(ToPath(path_), error);
+}
+
+String16 File::FullPath() const {
+    if (path_.empty()) return {};
+    std::error_code error;
+    const fs::path absolute = fs::absolute(ToPath(path_), error);
+    return error ? path_ : FromPath(absolute.lexically_normal());
+}
+
+void File::Create(bool) {
+    std::FILE* stream = nullptr;
+    if (!path_.empty()) {
+#ifdef _WIN32
+        stream = _wfopen(ToPath(path_).c_str(), L"wb");
+#else
+        stream = std::fopen(ToPath(path_).c_str(), "wb");
+#endif
+    }
+    if (!stream) throw file_exception("cannot create file");
+    std::fclose(stream);
+}
+
+File MakeFileFromPath(const String16& path, const File& relativeTo) {
+    const fs::path named = ToPath(path);
+    if (named.is_absolute()) return File(FromPath(named.lexically_normal()));
+    const fs::path base = ToPath(relativeTo.FullPath()).parent_path();
+    return File(FromPath((base / named).lexically_normal()));
+}
+
+String16 MakeNormalizedRelativePath(const File& file, const File& base) {
+    const fs::path target = ToPath(file.FullPath());
+    const fs::path folder = ToPath(base.FullPath()).parent_path();
+    if (target.empty() || folder.empty()) return {};
+    return FromPath(target.lexically_relative(folder));
+}
+
+OPlatformByteStream::OPlatformByteStream(File& file, int) {
+#ifdef _WIN32
+    stream_ = _wfopen(ToPath(file.Path()).c_str(), L"wb");
+#else
+    stream_ = file.Path().empty() ? nullptr : std::fopen(ToPath(file.Path()).c_str(), "wb");
+#endif
+    if (!stream_) throw file_exception("cannot open file for writing");
+}
+
+OPlatformByteStream::~OPlatformByteStream() { std::fclose(stream_); }
+
+void OPlatformByteStream::WriteBlock(const void* data, uint32_t length) {
+    if (std::fwrite(data, 1, length, stream_) != length || std::fflush(stream_) != 0)
+        throw file_exception("cannot write file");
+}
+
+}  // namespace filesupport
+
+namespace config {
+
+Localizer& Localizer::Get() {
+    static Localizer localizer;
+    return localizer;
+}
+
+String16 Localizer::GetLocalizedString(const char* key) const {
+    const char* text = std::strchr(key, '=');
+    text = text ? text + 1 : key;
+    return utility::AsciiToUTF16(text, std::strlen(text));
+}
+
+String16 GetClientVersion() { return Client().version; }
+String16 GetClientBuildNumber() { return Client().build; }
+
+}  // namespace config
+
+namespace testing {
+
+void SetClientVersion(String16 version, String16 build) {
+    Client().version = std::move(version);
+    Client().build = std::move(build);
+}
+
+}  // namespace testing
+
+namespace debug {
+namespace {
+
+std::string TraceSetting() {
+    const char* value = std::getenv("VMTX_TRACE");
+    return value ? value : "";
+}
+
+}  // namespace
+
+void Trace(const char* line) {
+    std::fputs(line, stderr);
+    std::fflush(stderr);
+}
+
+bool TraceEnabled(const char* channel, int, int) {
+    const std::string setting = TraceSetting();
+    const std::string_view wanted(channel);
+    size_t start = 0;
+    while (start <= setting.size()) {
+        size_t end = setting.find_first_of(", ;", start);
+        if (end == std::string::npos) end = setting.size();
+        if (std::string_view(setting).substr(start, end - start) == wanted) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Changes whenever the setting does, so that callers caching TraceEnabled ask again.
+uint32_t TraceChangeCount() {
+    static std::mutex mutex;
+    static std::string seen;
+    static uint32_t count = 1;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::string now = TraceSetting();
+    if (now != seen) {
+        seen = std::move(now);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace debug
+
+namespace threads {
+
+uint64_t GetCurrentThreadID() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
+
+}  // namespace threads
+
+}  // namespace qelcore

@@ -1,0 +1,118 @@
+#include "serializer/impl.h"
+
+#include <stdexcept>
+
+#include "host/plugin_host.h"
+#include "xml/reader.h"
+
+namespace vspl {
+
+Serializer::Serializer() : impl_(std::make_unique<Impl>()) {}
+Serializer::~Serializer() = default;
+
+bool Serializer::Read(const String& path, HostPtr<HostSession> session) {
+    return impl_->Read(path, std::move(session));
+}
+
+bool Serializer::Write(const String& path, HostPtr<HostSessionSource> source) {
+    return impl_->Write(path, std::move(source));
+}
+
+Serializer::Impl::Impl() : table_(BuildElementTable(context_)) { startDocument(); }
+
+Serializer::Impl::~Impl() = default;
+
+bool Serializer::Impl::Read(const String& path, HostPtr<HostSession> session) {
+    context_.filePath = path;
+    context_.session = std::move(session);
+    context_.area = AreaState();
+    context_.StartProgress();
+
+    bool result = false;
+    if (!path.empty()) {
+        SessionXMLReader reader(this, this);
+        result = reader.parse(path) && rootSeen_ && !documentBroken_;
+    }
+    // Nothing of the host is held between calls: the host may end the
+    // session as soon as the import returns.
+    context_.area = AreaState();
+    context_.session.Reset();
+    return result;
+}
+
+void Serializer::Impl::startDocument() {
+    rootSeen_ = false;
+    documentBroken_ = false;
+    stack_.assign(1, State::Outside);
+    skipDepth_ = 0;
+    context_.StartProgress();
+}
+
+void Serializer::Impl::startElement(const String&, const String& localName, const String&,
+                                    const AttributeMap& attributes) {
+    context_.text.clear();
+    if (!rootSeen_) {
+        if (localName != u"vmtx") throw std::runtime_error("Not a session file.");
+        stack_.push_back(State::Root);
+        rootSeen_ = true;
+        return;
+    }
+    if (skipDepth_ == 0) {
+        if (const ElementRow* row = FindRow(table_, localName, stack_.back())) {
+            stack_.push_back(row->entered);
+            if (row->start) row->start(localName, attributes);
+            return;
+        }
+        skipDepth_ = stack_.size();
+    }
+    stack_.push_back(State::Outside);
+}
+
+void Serializer::Impl::endElement(const String&, const String& localName, const String&) {
+    if (stack_.size() > 1) stack_.pop_back();
+    if (localName == u"vmtx") return;
+    if (skipDepth_ != 0 && skipDepth_ == stack_.size()) {
+        skipDepth_ = 0;
+        return;  // the element that began the skip has no row here
+    }
+    if (skipDepth_ != 0) return;
+    const ElementRow* row = FindRow(table_, localName, stack_.back());
+    if (row && row->end) row->end(localName);
+}
+
+void Serializer::Impl::characters(const String& text, uint32_t) { context_.text += text; }
+
+bool Serializer::Impl::Report(const char* prefix, uint64_t line, uint64_t column, const String& publicId,
+                              const String& systemId, const String& message) {
+    String text = Widen(prefix) + Widen(std::to_string(line).c_str()) + u", col: " +
+                  Widen(std::to_string(column).c_str()) + u") ";
+    if (!publicId.empty() || !systemId.empty()) text += u"[" + publicId + u" " + systemId + u"] ";
+    text += message + u"\n";
+    HostMessageSink* sink = context_.session ? context_.session->GetMessageSink() : nullptr;
+    if (!sink) return false;
+    sink->AddMessage(text.c_str());
+    return true;
+}
+
+// An error ends the import at once when the host has heard of it; without a
+// sink the library decides how far the scan goes, and the import still fails.
+void Serializer::Impl::error(uint64_t line, uint64_t column, const String& publicId, const String& systemId,
+                             const String& message) {
+    documentBroken_ = true;
+    if (Report("XML ERROR: (line: ", line, column, publicId, systemId, message))
+        throw std::runtime_error("parsing error.");
+}
+
+void Serializer::Impl::fatalError(uint64_t line, uint64_t column, const String& publicId,
+                                  const String& systemId, const String& message) {
+    documentBroken_ = true;
+    if (Report("XML FATAL ERROR: (line: ", line, column, publicId, systemId, message))
+        throw std::runtime_error("parsing error.");
+}
+
+void Serializer::Impl::warning(uint64_t line, uint64_t column, const String& publicId, const String& systemId,
+                               const String& message) {
+    Report("XML WARNING: (line: ", line, column, publicId, systemId, message);
+}
+
+}  // namespace vspl

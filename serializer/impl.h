@@ -1,0 +1,53 @@
+// The working state of the serializer: the element table and reader state
+// machine of an import, and the write driver of an export.
+#pragma once
+
+#include <vector>
+
+#include "serializer/element_table.h"
+#include "serializer/reader_context.h"
+#include "serializer/serializer.h"
+#include "xml/sax_handlers.h"
+
+namespace vspl {
+
+class Serializer::Impl : private SAXContentHandler, private SAXErrorHandler {
+public:
+    using State = vspl::State;
+
+    Impl();
+    ~Impl() override;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    bool Read(const String& path, HostPtr<HostSession> session);
+    bool Write(const String& path, HostPtr<HostSessionSource> source);
+
+private:
+    void startDocument() override;
+    void endDocument() override {}
+    void startElement(const String& uri, const String& localName, const String& qName,
+                      const AttributeMap& attributes) override;
+    void endElement(const String& uri, const String& localName, const String& qName) override;
+    void characters(const String& text, uint32_t length) override;
+    void processingInstruction(const String&, const String&) override {}
+
+    void error(uint64_t line, uint64_t column, const String& publicId, const String& systemId,
+               const String& message) override;
+    void fatalError(uint64_t line, uint64_t column, const String& publicId, const String& systemId,
+                    const String& message) override;
+    void warning(uint64_t line, uint64_t column, const String& publicId, const String& systemId,
+                 const String& message) override;
+    // Hands a parse problem to the session's message sink; false when there is none.
+    bool Report(const char* prefix, uint64_t line, uint64_t column, const String& publicId,
+                const String& systemId, const String& message);
+
+    ReaderContext context_;
+    ElementTable table_;
+    std::vector<State> stack_;
+    size_t skipDepth_ = 0;  // stack size at which skipping began; 0 when not skipping
+    bool rootSeen_ = false;
+    bool documentBroken_ = false;  // the library reported an error
+};
+
+}  // namespace vspl

@@ -1,0 +1,108 @@
+#include "xml/values.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace vspl {
+namespace {
+
+TEST(ValueForms, IntegersAreWrittenAsPlainDecimal) {
+    EXPECT_EQ(FormatInt32(-1), u"-1");
+    EXPECT_EQ(FormatUInt32(static_cast<uint32_t>(-1)), u"4294967295");
+    EXPECT_EQ(FormatInt64(std::numeric_limits<int64_t>::min()), u"-9223372036854775808");
+    EXPECT_EQ(FormatInt64(int64_t{1} << 40), u"1099511627776");
+}
+
+TEST(ValueForms, IntegerReadingKeepsTheDefaultForNonNumbers) {
+    struct Case {
+        const char16_t* text;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {u"42", 42}, {u"-7", -7}, {u"", 99}, {u"abc", 99}, {u"12abc", 99}, {u" 5", 99}, {u"99999999999", 99},
+    };
+    for (const Case& c : cases) {
+        int32_t value = 99;
+        ParseInt32(c.text, value);
+        EXPECT_EQ(value, c.expected) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    }
+    uint32_t unsignedValue = 5;
+    ParseUInt32(u"-1", unsignedValue);
+    EXPECT_EQ(unsignedValue, 5u);
+    ParseUInt32(u"4294967295", unsignedValue);
+    EXPECT_EQ(unsignedValue, 4294967295u);
+    int64_t wide = 0;
+    ParseInt64(u"-9223372036854775808", wide);
+    EXPECT_EQ(wide, std::numeric_limits<int64_t>::min());
+}
+
+TEST(ValueForms, FloatingReadingIsCommaTolerantAndLenient) {
+    struct Case {
+        const char16_t* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {u"0,25", 0.25}, {u" 3", 3.0}, {u"", 0.0}, {u"letters", 0.0},
+        {u"1.5abc", 1.5}, {u"-2.5e2", -250.0}, {u"1,5", 1.5},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(ParseDouble(c.text), c.expected);
+    EXPECT_FLOAT_EQ(ParseFloat(u"1e3"), 1000.0f);
+}
+
+TEST(ValueForms, FloatingWritingReadsBackAndUsesAFullStop) {
+    const double doubles[] = {0.25, -1.0, 3.141592653589793, 1e-300, 123456789.125, 0.1};
+    for (double value : doubles) {
+        const String text = FormatDouble(value);
+        EXPECT_EQ(text.find(u','), String::npos);
+        EXPECT_DOUBLE_EQ(ParseDouble(text), value);
+    }
+    EXPECT_EQ(FormatDouble(0.5), u"0.5");
+    EXPECT_EQ(FormatDouble(-1.0), u"-1");
+    const float floats[] = {0.25f, 0.75f, -12.5f, 1e-7f, 65535.0f};
+    for (float value : floats) EXPECT_FLOAT_EQ(ParseFloat(FormatFloat(value)), value);
+    // Seven significant digits at most.
+    EXPECT_EQ(FormatFloat(0.1f), u"0.1");
+}
+
+TEST(ValueForms, Booleans) {
+    EXPECT_TRUE(ParseBool(u"true"));
+    EXPECT_TRUE(ParseBool(u"1"));
+    EXPECT_FALSE(ParseBool(u"True"));
+    EXPECT_FALSE(ParseBool(u" true"));
+    EXPECT_FALSE(ParseBool(u"yes"));
+    EXPECT_TRUE(ParseStrictBool(u"true"));
+    EXPECT_FALSE(ParseStrictBool(u"1"));
+    EXPECT_EQ(FormatBool(true), u"true");
+    EXPECT_EQ(FormatBool(false), u"false");
+}
+
+TEST(ValueForms, BinaryPayloadsRoundTripAndMalformedTextIsRefused) {
+    const std::vector<uint8_t> bytes = {0x00, 0xFF, 0x10, 0x80, 0x7F};
+    const String text = EncodeBinary(bytes);
+    EXPECT_EQ(text, u"AP8QgH8=");
+    std::vector<uint8_t> decoded;
+    ASSERT_TRUE(DecodeBinary(text, decoded));
+    EXPECT_EQ(decoded, bytes);
+    for (const char16_t* malformed : {u"AP8QgH8", u"AP8Q gH8=", u"A===", u"AP8QgH9=", u"=AAA", u"\u00e4AAA"}) {
+        EXPECT_FALSE(DecodeBinary(malformed, decoded)) << "accepted a malformed payload";
+    }
+}
+
+TEST(ValueForms, TrimRemovesOnlyTheFourBlanksAtBothEnds) {
+    struct Case {
+        String text;
+        String expected;
+    };
+    const Case cases[] = {
+        {u"  Drums\n", u"Drums"}, {u" \t\r\n", u""}, {u"a b", u"a b"}, {u"\u00a0x\u00a0", u"\u00a0x\u00a0"}, {u"", u""},
+    };
+    for (Case c : cases) {
+        Trim(c.text);
+        EXPECT_EQ(c.text, c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace vspl

@@ -1,0 +1,50 @@
+// Text forms of the values in a session document: numbers, booleans and
+// binary payloads, to and from UTF-16.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vspl {
+
+using String = std::u16string;
+
+// The attributes of one element, ordered by UTF-16 code units: the order in
+// which handlers read them and writers emit them.
+using AttributeMap = std::map<String, String>;
+
+String Widen(const char* ascii);  // an 8-bit literal, unit by unit
+
+String FormatInt32(int32_t value);
+String FormatUInt32(uint32_t value);
+String FormatInt64(int64_t value);
+String FormatFloat(float value);    // at most 7 significant digits
+String FormatDouble(double value);  // at most 16 significant digits
+inline String FormatBool(bool value) { return value ? u"true" : u"false"; }
+
+// "," is read as "."; leading white space is skipped and trailing text
+// ignored; text that is no number reads as 0.
+float ParseFloat(const String& text);
+double ParseDouble(const String& text);
+// The lenient boolean: exactly "true" or exactly "1".
+bool ParseBool(const String& text);
+// The strict boolean: exactly "true".
+inline bool ParseStrictBool(const String& text) { return text == u"true"; }
+
+// Integer readers: `value` keeps its default when the text is no number.
+void ParseInt32(const String& text, int32_t& value);
+void ParseUInt32(const String& text, uint32_t& value);
+void ParseInt64(const String& text, int64_t& value);
+
+String EncodeBinary(const std::vector<uint8_t>& bytes);  // empty on failure
+bool DecodeBinary(const String& text, std::vector<uint8_t>& bytes);
+
+// Removes spaces, tabs, line feeds and carriage returns at both ends.
+void Trim(String& text);
+
+// The attribute's value, or null when the element has none of that name.
+const String* FindAttribute(const AttributeMap& attributes, const char16_t* name);
+
+}  // namespace vspl

@@ -1,0 +1,46 @@
+// The document writer: builds the session document of one export as a DOM
+// tree through a cursor, and saves it to the export file.
+#pragma once
+
+#include <memory>
+
+#include <boost/thread/recursive_mutex.hpp>
+
+#include "xml/values.h"
+
+namespace vspl {
+
+// Every operation answers true on success. Before CreateDocument succeeded
+// they answer false and change nothing.
+class SessionXMLWriter {
+public:
+    explicit SessionXMLWriter(String path);
+    ~SessionXMLWriter();
+    SessionXMLWriter(const SessionXMLWriter&) = delete;
+    SessionXMLWriter& operator=(const SessionXMLWriter&) = delete;
+
+    // A document with a DOCTYPE naming the root, and the cursor on the root.
+    bool CreateDocument(const String& rootName);
+    bool SetRootAttributes(const AttributeMap& attributes);
+    // Appends an element to the open one and opens it. Raises
+    // std::runtime_error("DOMException") when the library refuses a name.
+    bool StartElement(const String& name, const AttributeMap& attributes);
+    // A text with a control character switches the document to XML 1.1.
+    bool AddText(const String& text);
+    bool AddCData(const String& text);
+    bool EndElement();
+    // Serialises the document and replaces the file at the path with it; the
+    // file is replaced only when the whole document was written, so a failed
+    // save leaves an existing file as it was.
+    bool Save();
+
+private:
+    struct State;
+    boost::recursive_mutex mutex_;
+    std::unique_ptr<State> state_;
+};
+
+// Whether AddText would switch the document to XML 1.1 for this text.
+bool HasControlCharacter(const String& text);
+
+}  // namespace vspl
