@@ -61,6 +61,9 @@ void Serializer::Impl::startElement(const String&, const String& localName, cons
         if (const ElementRow* row = FindRow(table_, localName, stack_.back())) {
             stack_.push_back(row->entered);
             if (row->start) row->start(localName, attributes);
+            if (!context_.TakeSkipRequest()) return;
+            stack_.back() = State::Outside;
+            skipDepth_ = stack_.size() - 1;
             return;
         }
         skipDepth_ = stack_.size();

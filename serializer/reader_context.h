@@ -1,6 +1,8 @@
 // What an element handler works with during an import.
 #pragma once
 
+#include <utility>
+
 #include "format/area_state.h"
 #include "host/host_ptr.h"
 #include "host/session.h"
@@ -19,10 +21,17 @@ public:
     void ProgressStep();
     void StartProgress();
 
+    // Asked by a start handler that cannot read its element (the host gave
+    // no object for it): the element is skipped with its whole subtree, as
+    // one without a row would be.
+    void SkipThisElement() { skipRequested_ = true; }
+    bool TakeSkipRequest() { return std::exchange(skipRequested_, false); }
+
     static constexpr int32_t kSectionCount = 7;
 
 private:
     int32_t progress_ = 0;
+    bool skipRequested_ = false;
 };
 
 }  // namespace vspl
