@@ -14,6 +14,11 @@ class ReaderContext;
 // shared with video clips.
 void ReadClipAttributes(ReaderContext& context, const AttributeMap& attributes);
 
+// Sums and differences of host time positions wrap around instead of
+// overflowing; the host's positions are passed on, never checked.
+int64_t AddPositions(int64_t position, int64_t offset);
+int64_t SubtractPositions(int64_t position, int64_t other);
+
 void StartClip(ReaderContext& context, const AttributeMap& attributes);
 void EndClip(ReaderContext& context);
 void StartClipChannel(ReaderContext& context, const AttributeMap& attributes);
