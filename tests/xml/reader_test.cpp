@@ -1,0 +1,177 @@
+#include "xml/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "xml/xml_library.h"
+
+namespace vspl {
+namespace {
+
+using test::ScratchFolder;
+using test::ToUtf8;
+
+// Records every event as one line; optionally raises at a chosen element.
+class Recorder : public SAXContentHandler, public SAXErrorHandler {
+public:
+    std::vector<std::string> events;
+    std::string text;
+    String raiseAt;
+    bool raiseOnError = false;
+
+    void startDocument() override { events.push_back("startDocument"); }
+    void endDocument() override { events.push_back("endDocument"); }
+    void startElement(const String&, const String& localName, const String&, const AttributeMap& attributes) override {
+        if (localName == raiseAt) throw std::runtime_error("handler failure");
+        std::string line = "start " + ToUtf8(localName);
+        for (const auto& [name, value] : attributes) line += " " + ToUtf8(name) + "=" + ToUtf8(value);
+        events.push_back(line);
+    }
+    void endElement(const String&, const String& localName, const String&) override {
+        events.push_back("end " + ToUtf8(localName));
+    }
+    void characters(const String& chars, uint32_t length) override {
+        EXPECT_EQ(chars.size(), length);
+        text += ToUtf8(chars);
+    }
+    void processingInstruction(const String& target, const String&) override {
+        events.push_back("pi " + ToUtf8(target));
+    }
+    void error(uint64_t line, uint64_t, const String&, const String&, const String&) override {
+        events.push_back("error at " + std::to_string(line));
+        if (raiseOnError) throw std::runtime_error("parsing error.");
+    }
+    void fatalError(uint64_t line, uint64_t, const String&, const String& systemId, const String&) override {
+        events.push_back("fatal at " + std::to_string(line) + (systemId.empty() ? "" : " in " + ToUtf8(systemId)));
+        if (raiseOnError) throw std::runtime_error("parsing error.");
+    }
+    void warning(uint64_t line, uint64_t, const String&, const String&, const String&) override {
+        events.push_back("warning at " + std::to_string(line));
+    }
+};
+
+bool Parse(Recorder& recorder, const std::string& document) {
+    ScratchFolder folder;
+    SessionXMLReader reader(&recorder, &recorder);
+    folder.Write("doc.vmtx", document);
+    return reader.parse(folder.Path16("doc.vmtx"));
+}
+
+TEST(SessionXMLReader, ForwardsEventsWithAttributeMapsKeyedByLocalName) {
+    Recorder recorder;
+    ASSERT_TRUE(Parse(recorder, R"(<?xml version="1.0"?>
+<!DOCTYPE vmtx>
+<vmtx xmlns:n="urn:x" version="1.0"><a x="1" n:x="2" b="&amp;&lt;"/><?app data?><t>one &amp; two</t></vmtx>)"));
+    const std::vector<std::string> expected = {
+        "startDocument", "start vmtx version=1.0", "start a b=&< x=2", "end a", "pi app",
+        "start t",       "end t",                  "end vmtx",         "endDocument"};
+    EXPECT_EQ(recorder.events, expected);
+    EXPECT_EQ(recorder.text, "one & two");
+}
+
+TEST(SessionXMLReader, JoinsTextOfSeveralCharacterEvents) {
+    Recorder recorder;
+    std::string big(100000, 'x');
+    ASSERT_TRUE(Parse(recorder, "<vmtx><t>" + big + "&amp;" + big + "<![CDATA[<raw>]]></t></vmtx>"));
+    EXPECT_EQ(recorder.text, big + "&" + big + "<raw>");
+}
+
+TEST(SessionXMLReader, MissingFileAnswersFalseWithoutEvents) {
+    Recorder recorder;
+    SessionXMLReader reader(&recorder, &recorder);
+    EXPECT_FALSE(reader.parse(u"/nonexistent/folder/session.vmtx"));
+    EXPECT_FALSE(reader.parse(u""));
+    ScratchFolder folder;
+    EXPECT_FALSE(reader.parse(test::ToUtf16(folder.Folder())));  // a directory
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(reader.getLineNumber(), -1);
+}
+
+TEST(SessionXMLReader, RaisedErrorsEndTheParseAsFalse) {
+    struct Case {
+        const char* name;
+        std::string document;
+        bool raiseOnError;
+        String raiseAt;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"unclosed element, error handler raises", "<vmtx><a></vmtx>", true, u"", false},
+        {"unclosed element, error handler returns", "<vmtx><a></vmtx>", false, u"", true},
+        {"content handler raises", "<vmtx><a/><b/></vmtx>", false, u"b", false},
+        {"not XML at all", "just text", true, u"", false},
+        {"empty file", "", true, u"", false},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder;
+        recorder.raiseOnError = c.raiseOnError;
+        recorder.raiseAt = c.raiseAt;
+        EXPECT_EQ(Parse(recorder, c.document), c.expected) << c.name;
+    }
+}
+
+TEST(SessionXMLReader, FatalErrorCarriesLineAndNoIdentifiersForALocalFile) {
+    Recorder recorder;
+    recorder.raiseOnError = true;
+    EXPECT_FALSE(Parse(recorder, "<vmtx>\n<a>\n</vmtx>"));
+    ASSERT_FALSE(recorder.events.empty());
+    EXPECT_EQ(recorder.events.back().rfind("fatal at 3", 0), 0u) << recorder.events.back();
+}
+
+TEST(SessionXMLReader, RefusesEverythingBeforeTheLibraryStarts) {
+    StopXmlLibrary();
+    Recorder recorder;
+    const bool parsed = Parse(recorder, "<vmtx/>");
+    StartXmlLibrary();
+    EXPECT_FALSE(parsed);
+    EXPECT_TRUE(recorder.events.empty());
+}
+
+// A session file must not be able to read other files into the session, nor
+// exhaust memory by entity expansion.
+TEST(SessionXMLReader, HostileDocumentsCannotReachOutsideOrExplode) {
+    ScratchFolder folder;
+    const std::string secret = folder.Write("secret.txt", "TOP-SECRET");
+    const std::string outsideDtd = folder.Write("outside.dtd", "<!ENTITY leak 'FROM-DTD'>");
+    const std::string documents[] = {
+        "<!DOCTYPE vmtx [<!ENTITY s SYSTEM \"file://" + secret + "\">]><vmtx><t>&s;</t></vmtx>",
+        "<!DOCTYPE vmtx [<!ENTITY s SYSTEM \"" + secret + "\">]><vmtx><t>&s;</t></vmtx>",
+        "<!DOCTYPE vmtx [<!ENTITY % p SYSTEM \"file://" + outsideDtd + "\"> %p;]><vmtx><t>&leak;</t></vmtx>",
+        "<!DOCTYPE vmtx SYSTEM \"file://" + outsideDtd + "\"><vmtx><t>&leak;</t></vmtx>",
+    };
+    for (const std::string& document : documents) {
+        Recorder recorder;
+        recorder.raiseOnError = true;
+        Parse(recorder, document);
+        EXPECT_EQ(recorder.text.find("SECRET"), std::string::npos) << document;
+        EXPECT_EQ(recorder.text.find("FROM-DTD"), std::string::npos) << document;
+    }
+
+    std::string laughs = "<!DOCTYPE vmtx [<!ENTITY l0 \"lol\">";
+    for (int level = 1; level <= 12; ++level)
+        laughs += "<!ENTITY l" + std::to_string(level) + " \"" + std::string() + [&] {
+            std::string refs;
+            for (int i = 0; i < 10; ++i) refs += "&l" + std::to_string(level - 1) + ";";
+            return refs;
+        }() + "\">";
+    laughs += "]><vmtx><t>&l12;</t></vmtx>";
+    Recorder recorder;
+    recorder.raiseOnError = true;
+    EXPECT_FALSE(Parse(recorder, laughs));
+    EXPECT_LT(recorder.text.size(), 1000000u);
+}
+
+TEST(SessionXMLReader, DocumentsAsWrittenByThePlugInReadAsBefore) {
+    Recorder recorder;
+    ASSERT_TRUE(Parse(recorder, "\xEF\xBB\xBF<?xml version=\"1.1\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+                                "<!DOCTYPE vmtx>\n<vmtx version=\"1.0\">\n  <session/>\n</vmtx>\n"));
+    EXPECT_EQ(recorder.events[1], "start vmtx version=1.0");
+    EXPECT_EQ(recorder.events[2], "start session");
+}
+
+}  // namespace
+}  // namespace vspl
