@@ -1,0 +1,38 @@
+# Sourced by the other scripts: makes sure the Debian packages the build
+# needs are installed.
+VMTX_PACKAGES="cmake ninja-build g++ libxerces-c-dev libboost-dev libboost-thread-dev libgtest-dev"
+
+vmtx_missing_packages() {
+    local missing=""
+    for package in $VMTX_PACKAGES; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
+            missing="$missing $package"
+        fi
+    done
+    echo "$missing"
+}
+
+vmtx_install_packages() {
+    local missing
+    missing="$(vmtx_missing_packages)"
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "These Debian packages are missing:$missing" >&2
+        echo "Install them with:" >&2
+        echo "  sudo apt-get update && sudo apt-get install -y$missing" >&2
+        exit 1
+    fi
+    echo "Installing$missing" >&2
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+}
+
+# Configures and builds into build/ (warnings are errors under CI).
+vmtx_build() {
+    local root
+    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    local werror=OFF
+    [ -n "${CI:-}" ] && werror=ON
+    cmake -S "$root" -B "$root/build" -G Ninja -DVMTX_WERROR="$werror" >/dev/null
+    ninja -C "$root/build"
+}
