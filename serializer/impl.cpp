@@ -45,7 +45,7 @@ void Serializer::Impl::startDocument() {
     documentBroken_ = false;
     stack_.assign(1, State::Outside);
     skipDepth_ = 0;
-    context_.StartProgress();
+    context_.ResetProgress();
 }
 
 void Serializer::Impl::startElement(const String&, const String& localName, const String&,

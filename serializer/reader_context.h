@@ -19,7 +19,8 @@ public:
 
     // One more top-level section has ended: report it to the host.
     void ProgressStep();
-    void StartProgress();
+    void StartProgress();  // reports step 0
+    void ResetProgress() { progress_ = 0; }
 
     // Asked by a start handler that cannot read its element (the host gave
     // no object for it): the element is skipped with its whole subtree, as

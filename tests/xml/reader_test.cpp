@@ -173,5 +173,33 @@ TEST(SessionXMLReader, DocumentsAsWrittenByThePlugInReadAsBefore) {
     EXPECT_EQ(recorder.events[2], "start session");
 }
 
+// Parse failures are traced on the reader's channel, only when it is enabled.
+TEST(SessionXMLReader, FailuresAreTracedOnlyOnTheEnabledChannel) {
+    struct Case {
+        const char* setting;
+        bool traced;
+    };
+    for (const Case& c : {Case{"app::XMLReader", true}, Case{"other, app::XMLReader", true}, Case{"app::XML", false}}) {
+        setenv("VMTX_TRACE", c.setting, 1);
+        Recorder recorder;
+        recorder.raiseAt = u"b";
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Parse(recorder, "<vmtx><b/></vmtx>"));
+        const std::string trace = testing::internal::GetCapturedStderr();
+        unsetenv("VMTX_TRACE");
+        EXPECT_EQ(trace.find("> <app::XMLReader> <1> Unexpected XMLReader Exception \n\n\r\n") != std::string::npos,
+                  c.traced)
+            << c.setting << ": " << trace;
+    }
+    setenv("VMTX_TRACE", "app::XMLReader", 1);
+    testing::internal::CaptureStderr();
+    Recorder recorder;
+    SessionXMLReader reader(&recorder, &recorder);
+    EXPECT_FALSE(reader.parse(u"/nonexistent.vmtx"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    unsetenv("VMTX_TRACE");
+}
+
 }  // namespace
 }  // namespace vspl
+
