@@ -1,0 +1,33 @@
+#include "tests/support/harness.h"
+
+#include <filesystem>
+
+namespace vspl::test {
+
+bool Harness::Import(sim::Session& session, const std::string& document, const std::string& name) {
+    return ImportFile(session, folder.Write(name, document));
+}
+
+bool Harness::ImportFile(sim::Session& session, const std::string& path) {
+    return serializer.Read(ToUtf16(path), HostPtr<HostSession>(session.ImportSide()));
+}
+
+std::optional<std::string> Harness::Export(sim::Session& session, const std::string& name) {
+    const std::string path = folder.Path(name);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    if (!serializer.Write(ToUtf16(path), HostPtr<HostSessionSource>(session.ExportSide()))) return std::nullopt;
+    return ReadFile(path);
+}
+
+std::string InSession(const std::string& body) { return "<vmtx><session>" + body + "</session></vmtx>"; }
+
+std::vector<std::string> CallsTo(const sim::Session& session, const std::string& prefix) {
+    std::vector<std::string> calls;
+    for (const std::string& line : session.journal) {
+        if (line.rfind(prefix, 0) == 0) calls.push_back(line);
+    }
+    return calls;
+}
+
+}  // namespace vspl::test
