@@ -1,0 +1,134 @@
+// The vmtx command, run as a user runs it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+
+namespace vspl {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using test::ReadFile;
+using test::ScratchFolder;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
+    std::string command = ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx");
+    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+    command += " >" + ShellQuoted(folder.Path("stdout")) + " 2>" + ShellQuoted(folder.Path("stderr")) + " </dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome outcome;
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.out = ReadFile(folder.Path("stdout"));
+    outcome.err = ReadFile(folder.Path("stderr"));
+    return outcome;
+}
+
+TEST(VmtxTool, WrongUsageShowsTheUsageAndExitsTwo) {
+    ScratchFolder folder;
+    const std::vector<std::vector<std::string>> uses = {
+        {},
+        {"info"},
+        {"info", "a.vmtx", "b.vmtx"},
+        {"roundtrip", "a.vmtx"},
+        {"frobnicate", "a.vmtx"},
+        {"--plugin"},
+        {"--plugin", "x.vspl"},
+        {"info", "--plugin", "x.vspl"},
+    };
+    for (const std::vector<std::string>& use : uses) {
+        const Outcome outcome = RunVmtx(folder, use);
+        EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(use);
+        EXPECT_THAT(outcome.err, StartsWith("usage: vmtx [--plugin PATH] COMMAND ARGS\n"));
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+TEST(VmtxTool, MissingPlugInOrInputFailsWithOneClearLine) {
+    ScratchFolder folder;
+    const std::string session = folder.Path("a.vmtx");
+    ASSERT_EQ(RunVmtx(folder, {"sample", session}).status, 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--plugin", folder.Path("none.vspl"), "info", session},
+         "vmtx: cannot load the plug-in " + folder.Path("none.vspl") + ": "},
+        {{"--plugin", session, "info", session}, "vmtx: cannot load the plug-in " + session + ": "},
+        {{"info", folder.Path("none.vmtx")}, "vmtx: cannot read " + folder.Path("none.vmtx") + ": no such file\n"},
+        {{"trace", folder.Folder()}, "vmtx: cannot read " + folder.Folder() + ": no such file\n"},
+        {{"roundtrip", folder.Path("none.vmtx"), folder.Path("b.vmtx")},
+         "vmtx: cannot read " + folder.Path("none.vmtx") + ": no such file\n"},
+    };
+    for (const Case& test : cases) {
+        const Outcome outcome = RunVmtx(folder, test.arguments);
+        EXPECT_EQ(outcome.status, 1) << test.error;
+        EXPECT_THAT(outcome.err, StartsWith(test.error));
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    }
+}
+
+TEST(VmtxTool, FailedImportGivesTheMessagesThenTheError) {
+    ScratchFolder folder;
+    const std::string broken = folder.Write("broken.vmtx", "<vmtx><session>");
+
+    const Outcome info = RunVmtx(folder, {"info", broken});
+    EXPECT_EQ(info.status, 1);
+    EXPECT_EQ(info.out, "");
+    EXPECT_THAT(info.err, StartsWith("XML FATAL ERROR: (line: "));
+    EXPECT_THAT(info.err, HasSubstr("\nvmtx: import of " + broken + " failed (code -4, import failed)\n"));
+
+    // A failed trace still shows every call the import made.
+    const Outcome trace = RunVmtx(folder, {"trace", broken});
+    EXPECT_EQ(trace.status, 1);
+    EXPECT_THAT(trace.out, StartsWith("HostSession.ReportProgress(0, 7, 0, 0)\n"));
+    EXPECT_THAT(trace.out, HasSubstr("\nHostSession.GetMessageSink()\nHostMessageSink.AddMessage(\"XML FATAL ERROR"));
+    EXPECT_THAT(trace.err, HasSubstr("vmtx: import of " + broken + " failed (code -4"));
+}
+
+TEST(VmtxTool, FailedExportNamesItsTarget) {
+    ScratchFolder folder;
+    const std::string target = folder.Path("missing/folder/out.vmtx");
+    const Outcome outcome = RunVmtx(folder, {"sample", target});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "vmtx: export to " + target + " failed (code -10, export failed)\n");
+}
+
+TEST(VmtxTool, SampleRoundTripsToTheSameBytesAndSummarizes) {
+    ScratchFolder folder;
+    const std::string first = folder.Path("first.vmtx");
+    const std::string second = folder.Path("second.vmtx");
+    ASSERT_EQ(RunVmtx(folder, {"sample", first}).status, 0);
+    const Outcome roundtrip = RunVmtx(folder, {"roundtrip", first, second});
+    ASSERT_EQ(roundtrip.status, 0) << roundtrip.err;
+    EXPECT_EQ(roundtrip.err, "");  // not a terminal: no progress line
+    EXPECT_EQ(ReadFile(second), ReadFile(first));
+
+    const Outcome info = RunVmtx(folder, {"--plugin", std::string(VMTX_BIN_DIR) + "/VmtxNative.vspl", "info", first});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_THAT(info.out, StartsWith("Session \"Bläser & <Streicher> \\\"Live\\\" 's 🎺\"\n  sample rate: 96000 Hz\n"));
+    EXPECT_THAT(info.out, HasSubstr("\nTracks: 2 audio, 1 bus, 1 master, 1 metronome, 2 video; clips: 3 audio, 2 video\n"));
+    EXPECT_THAT(info.out, HasSubstr("\n  7 \"/media/unused 'spare'.aiff\" [VEL.AIFF] (missing)\n"));
+    EXPECT_THAT(info.out, HasSubstr("\nUnused media files: 7\nClips naming no media file: none\nMessages (0):\n"));
+}
+
+}  // namespace
+}  // namespace vspl

@@ -1,0 +1,247 @@
+#include "tools/session_summary.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "host/qelcore.h"
+#include "hostsim/journal.h"
+#include "hostsim/session.h"
+
+namespace vspl::tool {
+namespace {
+
+using sim::journal::Quote;
+
+std::string ChannelsText(uint32_t code) {
+    switch (code) {
+        case 1: return "mono";
+        case 2: return "stereo";
+        case 6: return "5.1";
+        default: return "code " + std::to_string(code);
+    }
+}
+
+std::string KindText(uint32_t kind) {
+    switch (kind) {
+        case sim::kAudioTrack: return "audio";
+        case sim::kBusTrack: return "bus";
+        case sim::kMasterTrack: return "master";
+        case sim::kMetronomeTrack: return "metronome";
+        default: return "kind " + std::to_string(kind);
+    }
+}
+
+std::string TimeFormatText(int32_t code) {
+    switch (code) {
+        case 0: return "decimal";
+        case 1: return "samples";
+        case 2:
+        case 3:
+        case 4:
+        case 12:
+        case 13:
+        case 14: return "time code";
+        case 6: return "bars and beats";
+        default: return "code " + std::to_string(code);
+    }
+}
+
+std::string Seconds(int64_t samples, int32_t sampleRate) {
+    if (sampleRate <= 0) return "? s";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(samples) / sampleRate);
+    return text;
+}
+
+std::string Plural(size_t count, const std::string& one, const std::string& many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string IdList(const std::set<int32_t>& ids) {
+    std::string text;
+    for (const int32_t id : ids) text += (text.empty() ? "" : ", ") + std::to_string(id);
+    return text;
+}
+
+std::string FilesUsed(const std::set<int32_t>& files) {
+    if (files.empty()) return {};
+    return std::string(files.size() == 1 ? ", using file " : ", using files ") + IdList(files);
+}
+
+bool PathExists(const std::u16string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(qelcore::utility::UTF16to8(path), error);
+}
+
+class Summary {
+public:
+    Summary(const sim::Session& session, std::ostream& out) : session_(session), out_(out) {
+        for (const auto& file : session.files) fileIds_.insert(file->id);
+    }
+
+    void Print() {
+        PrintHeader();
+        PrintCounts();
+        PrintFiles();
+        for (const auto& track : session_.tracks) {
+            PrintTrack(*track, "Track " + KindText(track->kind) + " " + std::to_string(track->id));
+        }
+        for (const auto& track : session_.videoTracks) PrintVideoTrack(*track);
+        PrintClipGroups();
+        PrintMetronome();
+        PrintState();
+        out_ << "Properties: " << (session_.properties ? session_.properties->entries.size() : 0) << "\n";
+        PrintDevice();
+        PrintReferences();
+        out_ << "Messages (" << session_.messages.size() << "):\n";
+        for (const std::string& message : session_.messages) {
+            out_ << "  " << message << (message.ends_with('\n') ? "" : "\n");
+        }
+    }
+
+private:
+    void PrintHeader() {
+        out_ << "Session " << Quote(session_.name) << "\n";
+        out_ << "  sample rate: " << session_.sampleRate << " Hz\n";
+        out_ << "  channels: " << ChannelsText(session_.channelType) << "\n";
+        out_ << "  duration: " << session_.duration << " samples ("
+             << Seconds(session_.duration, session_.sampleRate) << ")\n";
+        out_ << "  bit depth: " << session_.bitDepth << "\n";
+        out_ << "  format: " << Quote(session_.formatDescription) << "\n";
+    }
+
+    void PrintCounts() {
+        std::map<std::string, size_t> kinds;
+        size_t audioClips = 0;
+        for (const auto& track : session_.tracks) {
+            ++kinds[KindText(track->kind)];
+            audioClips += track->clips.size();
+        }
+        if (session_.metronome && session_.metronome->track) ++kinds["metronome"];
+        size_t videoClips = 0;
+        for (const auto& track : session_.videoTracks) videoClips += track->clips.size();
+        out_ << "Tracks:";
+        for (const auto& [kind, count] : kinds) out_ << " " << count << " " << kind << ",";
+        out_ << " " << session_.videoTracks.size() << " video; clips: " << audioClips << " audio, " << videoClips
+             << " video\n";
+    }
+
+    void PrintFiles() {
+        out_ << "Media files (" << session_.files.size() << "):\n";
+        for (const auto& file : session_.files) {
+            out_ << "  " << file->id << " " << Quote(file->path);
+            if (!file->mediaHandler.empty()) out_ << " [" << qelcore::utility::UTF16to8(file->mediaHandler) << "]";
+            if (!PathExists(file->path)) out_ << " (missing)";
+            out_ << "\n";
+        }
+    }
+
+    // `title` names the track: its kind and id, or what it belongs to.
+    void PrintTrack(const sim::Track& track, const std::string& title) {
+        out_ << title << " " << Quote(track.name) << "\n";
+        if (track.effectsRack) {
+            const auto& slots = track.effectsRack->slots;
+            out_ << "  effects: " << Plural(slots.size(), "slot", "slots");
+            for (size_t i = 0; i < slots.size(); ++i) {
+                out_ << (i ? ", " : ": ") << Quote(slots[i]->component.name) << (slots[i]->bypassed ? " (bypassed)" : "");
+            }
+            out_ << "\n";
+        } else {
+            out_ << "  effects: none\n";
+        }
+        out_ << "  sends: " << (track.sendList ? track.sendList->slots.size() : 0) << "\n";
+        out_ << "  edit parameters: " << track.editParameters.size() << "\n";
+        std::set<int32_t> files;
+        for (const auto& clip : track.clips) files.insert(clip->fileId);
+        out_ << "  clips: " << track.clips.size() << FilesUsed(files);
+        out_ << "\n";
+    }
+
+    void PrintVideoTrack(const sim::VideoTrack& track) {
+        std::set<int32_t> files;
+        for (const auto& clip : track.clips) files.insert(clip->fileId);
+        out_ << "Video track " << track.id << " " << Quote(track.name) << ": "
+             << Plural(track.clips.size(), "clip", "clips") << FilesUsed(files) << "\n";
+    }
+
+    void PrintClipGroups() {
+        out_ << "Clip groups (" << session_.clipGroups.size() << "):\n";
+        for (const auto& group : session_.clipGroups) {
+            out_ << "  " << group->id << " " << Quote(group->name) << ": "
+                 << Plural(group->items.size(), "item", "items") << "\n";
+        }
+    }
+
+    void PrintMetronome() {
+        const sim::Metronome* metronome = session_.metronome.get();
+        if (!metronome) {
+            out_ << "Metronome: none\n";
+            return;
+        }
+        out_ << "Metronome: " << (metronome->enabled ? "on" : "off") << ", sound set " << metronome->soundSet
+             << ", pattern of " << Plural(metronome->pattern.size(), "beat", "beats") << "\n";
+        if (metronome->track) PrintTrack(*metronome->track, "Metronome track " + std::to_string(metronome->track->id));
+    }
+
+    void PrintState() {
+        const sim::Session& s = session_;
+        out_ << "Session state: play-head " << s.currentTime << ", selection " << s.selection.start << " + "
+             << s.selection.duration << ", time format " << s.timeFormat.code << " ("
+             << TimeFormatText(s.timeFormat.code) << "), tempo " << sim::journal::Shortest(s.tempo.beatsPerMinute)
+             << " bpm, " << s.tempo.beatsPerBar << " beats a bar\n";
+    }
+
+    void PrintDevice() {
+        out_ << "Audio device:\n";
+        PrintPorts("input", session_.inputDevice, session_.inputPorts);
+        PrintPorts("output", session_.outputDevice, session_.outputPorts);
+    }
+
+    void PrintPorts(const char* direction, const std::u16string& device, const std::vector<sim::Port>& ports) {
+        out_ << "  " << direction << " " << Quote(device) << " (" << Plural(ports.size(), "port", "ports") << ")\n";
+        for (const sim::Port& port : ports) out_ << "    " << port.id << " " << Quote(port.name) << "\n";
+    }
+
+    // Media files no clip uses, and clips whose file id names no media file.
+    void PrintReferences() {
+        std::set<int32_t> used;
+        std::vector<std::string> dangling;
+        const auto visit = [&](const std::string& where, int32_t fileId) {
+            used.insert(fileId);
+            if (!fileIds_.count(fileId)) dangling.push_back(where + " (file " + std::to_string(fileId) + ")");
+        };
+        for (const auto& track : session_.tracks) {
+            for (const auto& clip : track->clips) {
+                visit("track " + std::to_string(track->id) + " clip " + std::to_string(clip->id), clip->fileId);
+            }
+        }
+        for (const auto& track : session_.videoTracks) {
+            for (const auto& clip : track->clips) {
+                visit("video track " + std::to_string(track->id) + " clip " + std::to_string(clip->id), clip->fileId);
+            }
+        }
+        std::set<int32_t> unused;
+        for (const int32_t id : fileIds_) {
+            if (!used.count(id)) unused.insert(id);
+        }
+        out_ << "Unused media files: " << (unused.empty() ? "none" : IdList(unused)) << "\n";
+        out_ << "Clips naming no media file: " << (dangling.empty() ? "none" : std::to_string(dangling.size())) << "\n";
+        for (const std::string& clip : dangling) out_ << "  " << clip << "\n";
+    }
+
+    const sim::Session& session_;
+    std::ostream& out_;
+    std::set<int32_t> fileIds_;
+};
+
+}  // namespace
+
+void PrintSummary(const sim::Session& session, std::ostream& out) { Summary(session, out).Print(); }
+
+}  // namespace vspl::tool
