@@ -70,15 +70,18 @@ void PrintMessages(const sim::Session& session) {
 // The progress of the running operation as one line on a terminal.
 class ProgressLine {
 public:
-    explicit ProgressLine(sim::Session& session) : shown_(isatty(STDERR_FILENO) == 1) {
-        if (!shown_) return;
+    explicit ProgressLine(sim::Session& session) : session_(session) {
+        if (isatty(STDERR_FILENO) != 1) return;
         session.onProgress = [this](const sim::Progress& progress) {
             std::fprintf(stderr, "\r%s %d/%d", operation_.c_str(), progress.step, progress.total);
             std::fflush(stderr);
             written_ = true;
         };
     }
-    ~ProgressLine() { Clear(); }
+    ~ProgressLine() {
+        Clear();
+        session_.onProgress = nullptr;
+    }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
@@ -94,7 +97,7 @@ public:
     }
 
 private:
-    bool shown_;
+    sim::Session& session_;
     bool written_ = false;
     std::string operation_;
 };

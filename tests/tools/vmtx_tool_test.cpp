@@ -12,6 +12,7 @@
 namespace vspl {
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using test::ReadFile;
@@ -128,6 +129,23 @@ TEST(VmtxTool, SampleRoundTripsToTheSameBytesAndSummarizes) {
     EXPECT_THAT(info.out, HasSubstr("\nTracks: 2 audio, 1 bus, 1 master, 1 metronome, 2 video; clips: 3 audio, 2 video\n"));
     EXPECT_THAT(info.out, HasSubstr("\n  7 \"/media/unused 'spare'.aiff\" [VEL.AIFF] (missing)\n"));
     EXPECT_THAT(info.out, HasSubstr("\nUnused media files: 7\nClips naming no media file: none\nMessages (0):\n"));
+}
+
+// On a terminal the progress reports drive one line that is cleared at the end.
+TEST(VmtxTool, ProgressLineOnATerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to provide a terminal";
+    ScratchFolder folder;
+    const std::string first = folder.Path("first.vmtx");
+    ASSERT_EQ(RunVmtx(folder, {"sample", first}).status, 0);
+    const std::string vmtx = ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx");
+    const std::string inner = vmtx + " roundtrip " + ShellQuoted(first) + " " + ShellQuoted(folder.Path("second.vmtx"));
+    const std::string command = "script -qec " + ShellQuoted(inner) + " /dev/null >" +
+                                ShellQuoted(folder.Path("terminal")) + " 2>&1 </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string terminal = ReadFile(folder.Path("terminal"));
+    EXPECT_THAT(terminal, StartsWith("\rimport 0/7\rimport 1/7"));
+    EXPECT_THAT(terminal, HasSubstr("\rimport 7/7\r\033[K\rexport 1/7"));
+    EXPECT_THAT(terminal, EndsWith("\rexport 4/7\r\033[K"));
 }
 
 }  // namespace
