@@ -12,13 +12,20 @@ class Session;
 // non-ASCII and non-BMP characters.
 //
 // Every value is one a session document carries, chosen so that an export
-// followed by an import into an empty session gives the same Dump(). Three
-// values the document cannot carry are set to what such an import gives:
-// the format description (the import builds it from the application
-// version), the video track index (never written) and the metronome track's
-// id (0: the import reaches that track through the metronome, not by id).
-// Likewise the slot components are unpowered (a slot's own switch stands
-// for their power), and every editor rectangle has a width and a height.
+// followed by an import into an empty session gives the same Dump(). So:
+// - three values the document cannot carry are what such an import gives:
+//   the format description (built from the written application version),
+//   the video track index (never written, read back as 0) and the metronome
+//   track's id (0: an import reaches that track through the metronome);
+// - a track feeds either another track or a hardware output, the other id -1;
+// - the master track has no clips and no send list, bus and metronome tracks
+//   no clips (the reader skips them there);
+// - slot components are unpowered (the slot's own switch stands for it),
+//   editor rectangles have a width and a height, keyframe lists and clip
+//   properties are not empty, send destination indices are not negative;
+// - floating values need no more digits than the document keeps.
+// The switches (booleans) of sibling objects follow different patterns, so
+// that two of them mixed up on the way do not go unnoticed.
 void BuildSampleSession(Session& session);
 
 }  // namespace vspl::sim
