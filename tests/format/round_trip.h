@@ -1,0 +1,54 @@
+// An export, an import of it into a new session, and a second export: what
+// the round-trip tests of the session areas compare.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/qelcore.h"
+#include "hostsim/session.h"
+#include "tests/support/harness.h"
+
+namespace vspl::test {
+
+struct RoundTrip {
+    std::optional<std::string> first;   // the original's document
+    std::optional<std::string> second;  // the copy's document
+    bool imported = false;
+    std::string copyDump;
+};
+
+// Gives an otherwise empty session the values that every import sets for the
+// parts a test leaves alone: the format description built from the written
+// application version, the stereo layout that a layout code 0 is written as,
+// and the property holder the `properties` element always takes.
+inline void PrepareForRoundTrip(sim::Session& session) {
+    String version = qelcore::config::GetClientVersion();
+    if (const size_t stop = version.rfind(u'.'); stop != String::npos) version.resize(stop);
+    session.formatDescription = u"Korvane Velomar " + version + u" Multitrack Session";
+    session.channelType = 2;
+    session.EnsureProperties();
+}
+
+inline RoundTrip ExportImportExport(sim::Session& original) {
+    Harness harness;
+    RoundTrip trip;
+    trip.first = harness.Export(original, "first.vmtx");
+    if (!trip.first) return trip;
+    sim::Session copy;
+    trip.imported = harness.Import(copy, *trip.first, "copy.vmtx");
+    trip.copyDump = copy.Dump();
+    trip.second = harness.Export(copy, "second.vmtx");
+    return trip;
+}
+
+// Everything from the first `from` to the end of the first `to` after it.
+inline std::string Slice(const std::string& document, const std::string& from, const std::string& to) {
+    const size_t start = document.find(from);
+    if (start == std::string::npos) return {};
+    const size_t end = document.find(to, start);
+    if (end == std::string::npos) return {};
+    return document.substr(start, end + to.size() - start);
+}
+
+}  // namespace vspl::test
