@@ -154,6 +154,7 @@ TEST(MetronomeRoundTrip, EveryFieldSurvivesExportAndImport) {
     ASSERT_TRUE(trip.imported);
     EXPECT_EQ(trip.copyDump, original.Dump());
     EXPECT_EQ(trip.second, trip.first);
+    EXPECT_TRUE(trip.leaks.empty()) << trip.leaks.front();
 }
 
 }  // namespace

@@ -156,6 +156,7 @@ TEST(PropertiesRoundTrip, TabsLineFeedsAndCarriageReturnsSurvive) {
         ASSERT_TRUE(trip.imported);
         EXPECT_EQ(trip.copyDump, original.Dump());
         EXPECT_EQ(trip.second, trip.first);
+        EXPECT_TRUE(trip.leaks.empty()) << trip.leaks.front();
     }
 }
 
@@ -176,6 +177,7 @@ TEST(PropertiesRoundTrip, EveryFieldSurvivesExportAndImport) {
     ASSERT_TRUE(trip.imported);
     EXPECT_EQ(trip.copyDump, original.Dump());
     EXPECT_EQ(trip.second, trip.first);
+    EXPECT_TRUE(trip.leaks.empty()) << trip.leaks.front();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/qelcore.h"
 #include "hostsim/session.h"
@@ -16,6 +17,7 @@ struct RoundTrip {
     std::optional<std::string> second;  // the copy's document
     bool imported = false;
     std::string copyDump;
+    std::vector<std::string> leaks;  // references either session was left with
 };
 
 // Gives an otherwise empty session the values that every import sets for the
@@ -39,6 +41,8 @@ inline RoundTrip ExportImportExport(sim::Session& original) {
     trip.imported = harness.Import(copy, *trip.first, "copy.vmtx");
     trip.copyDump = copy.Dump();
     trip.second = harness.Export(copy, "second.vmtx");
+    trip.leaks = original.Leaks();
+    for (std::string& leak : copy.Leaks()) trip.leaks.push_back("copy: " + leak);
     return trip;
 }
 

@@ -275,6 +275,7 @@ TEST(VideoRoundTrip, EveryFieldSurvivesExportAndImport) {
     ASSERT_TRUE(trip.imported);
     EXPECT_EQ(trip.copyDump, original.Dump());
     EXPECT_EQ(trip.second, trip.first);
+    EXPECT_TRUE(trip.leaks.empty()) << trip.leaks.front();
 }
 
 }  // namespace
