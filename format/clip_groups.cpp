@@ -19,8 +19,8 @@ bool WriteClipGroup(const WriteContext& out, HostClipGroupSource& group) {
         uint32_t trackId = 0;
         uint32_t clipId = 0;
         group.GetItem(position, &trackId, &clipId);
-        if (!WriteEmptyElement(out, u"item", {{u"clipID", FormatUInt32(clipId)}, {u"trackID", FormatUInt32(trackId)}}))
-            return false;
+        const AttributeMap attributes{{u"clipID", FormatUInt32(clipId)}, {u"trackID", FormatUInt32(trackId)}};
+        if (!WriteEmptyElement(out, u"item", attributes)) return false;
     }
     return out.xml.EndElement();
 }

@@ -224,7 +224,8 @@ void StartClip(ReaderContext& context, const AttributeMap& attributes) {
 void EndClip(ReaderContext& context) {
     AreaState& area = context.area;
     if (area.currentClip) {
-        for (const auto& [index, sourceIndex] : area.clip.channels) area.currentClip->SetChannelSource(index, sourceIndex);
+        for (const auto& [index, sourceIndex] : area.clip.channels)
+            area.currentClip->SetChannelSource(index, sourceIndex);
     }
     area.clip.channels.clear();
     area.currentClip.Reset();

@@ -60,8 +60,9 @@ bool WriteSelectionState(const WriteContext& out, HostPtr<HostSessionSource> sou
     int64_t start = 0;
     int64_t duration = 0;
     source->GetSelection(&start, &duration);
-    return WriteEmptyElement(out, u"selectionState",
-                             {{u"selectionStart", FormatInt64(start)}, {u"selectionDuration", FormatInt64(duration)}});
+    const AttributeMap attributes{{u"selectionStart", FormatInt64(start)},
+                                  {u"selectionDuration", FormatInt64(duration)}};
+    return WriteEmptyElement(out, u"selectionState", attributes);
 }
 
 bool WriteViewState(const WriteContext& out, HostPtr<HostSessionSource> source) {
@@ -202,7 +203,8 @@ void StartTimeFormatState(ReaderContext& context, const AttributeMap& attributes
 void StartMixingOptionState(ReaderContext& context, const AttributeMap& attributes) {
     bool logarithmic = false;
     double panPower = -3.0;
-    if (const String* value = FindAttribute(attributes, u"defaultPanModeLogarithmic")) logarithmic = ParseBool(*value);
+    if (const String* value = FindAttribute(attributes, u"defaultPanModeLogarithmic"))
+        logarithmic = ParseBool(*value);
     if (const String* value = FindAttribute(attributes, u"panPower")) panPower = ParseDouble(*value);
     context.session->SetMixingOptions(logarithmic, panPower);
 }
