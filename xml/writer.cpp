@@ -1,5 +1,6 @@
 #include "xml/writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -86,6 +87,24 @@ bool WriteFileAtomically(const String& target, const XMLByte* bytes, uint32_t le
 
 }  // namespace
 
+// C0 controls other than tab, line feed and carriage return, the two
+// non-characters U+FFFE and U+FFFF, and unpaired surrogates cannot appear in
+// a character-data section of any XML version.
+bool CanCarryInCData(const String& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') return false;
+        if (unit == 0xFFFE || unit == 0xFFFF) return false;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+            ++i;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool HasControlCharacter(const String& text) {
     for (char16_t unit : text) {
         if (unit <= 0x1F || (unit >= 0x7F && unit <= 0x84) || (unit >= 0x86 && unit <= 0x9F)) return true;
@@ -97,6 +116,19 @@ struct SessionXMLWriter::State {
     DOMDocument* document = nullptr;
     DOMNode* current = nullptr;
     String path;
+    // XML 1.1 reads U+0085 and U+2028 as line ends, and refuses C1 control
+    // characters in character data: such a document would not read back.
+    bool hasLineSeparator = false;
+    bool hasC1InCData = false;
+
+    void Note(const String& text) {
+        if (text.find_first_of(u"\u0085\u2028") != String::npos) hasLineSeparator = true;
+    }
+    bool ReadsBackUnchanged() const {
+        const XMLCh* version = document->getXmlVersion();
+        const bool xml11 = version && XMLString::equals(version, u"1.1");
+        return !xml11 || (!hasLineSeparator && !hasC1InCData);
+    }
 };
 
 SessionXMLWriter::SessionXMLWriter(String path) : state_(std::make_unique<State>()) {
@@ -129,7 +161,10 @@ bool SessionXMLWriter::SetRootAttributes(const AttributeMap& attributes) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     if (!state_->document) return false;
     DOMElement* root = state_->document->getDocumentElement();
-    for (const auto& [name, value] : attributes) root->setAttribute(name.c_str(), value.c_str());
+    for (const auto& [name, value] : attributes) {
+        state_->Note(value);
+        root->setAttribute(name.c_str(), value.c_str());
+    }
     return true;
 }
 
@@ -140,8 +175,10 @@ bool SessionXMLWriter::StartElement(const String& name, const AttributeMap& attr
     try {
         element.object = state_->document->createElement(name.c_str());
         if (!element.object) return false;
-        for (const auto& [attribute, value] : attributes)
+        for (const auto& [attribute, value] : attributes) {
+            state_->Note(value);
             element.object->setAttribute(attribute.c_str(), value.c_str());
+        }
         state_->current->appendChild(element.object);
     } catch (const DOMException&) {
         throw std::runtime_error("DOMException");
@@ -154,18 +191,43 @@ bool SessionXMLWriter::AddText(const String& text) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     if (!state_->document || !state_->current) return false;
     if (HasControlCharacter(text)) state_->document->setXmlVersion(u"1.1");
+    state_->Note(text);
     DOMText* node = state_->document->createTextNode(text.c_str());
     if (!node) return false;
     state_->current->appendChild(node);
     return true;
 }
 
+// The library writes a character-data section as it stands, so what XML
+// cannot carry there is refused or written around it: a carriage return goes
+// into a text node of its own (written as a character reference), and "]]>"
+// is split across two sections. The reader joins the pieces again.
 bool SessionXMLWriter::AddCData(const String& text) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     if (!state_->document || !state_->current) return false;
-    DOMCDATASection* node = state_->document->createCDATASection(text.c_str());
-    if (!node) return false;
-    state_->current->appendChild(node);
+    if (!CanCarryInCData(text)) return false;
+    state_->Note(text);
+    for (char16_t unit : text) {
+        if (unit >= 0x7F && unit <= 0x9F && unit != 0x85) state_->hasC1InCData = true;
+    }
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t carriageReturn = text.find(u'\r', start);
+        const size_t split = text.find(u"]]>", start);
+        const size_t end = std::min({carriageReturn, split == String::npos ? split : split + 2, text.size()});
+        if (end > start || text.empty()) {
+            DOMCDATASection* node = state_->document->createCDATASection(text.substr(start, end - start).c_str());
+            if (!node) return false;
+            state_->current->appendChild(node);
+        }
+        if (end == text.size()) break;
+        if (end == carriageReturn) {
+            state_->current->appendChild(state_->document->createTextNode(u"\r"));
+            start = end + 1;
+        } else {
+            start = end;
+        }
+    }
     return true;
 }
 
@@ -178,7 +240,7 @@ bool SessionXMLWriter::EndElement() {
 
 bool SessionXMLWriter::Save() {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
-    if (!state_->document) return false;
+    if (!state_->document || !state_->ReadsBackUnchanged()) return false;
     DOMImplementation* implementation = Implementation();
     if (!implementation) return false;
     ReleaseGuard<DOMLSSerializer> serializer{

@@ -27,11 +27,16 @@ public:
     bool StartElement(const String& name, const AttributeMap& attributes);
     // A text with a control character switches the document to XML 1.1.
     bool AddText(const String& text);
+    // False for a text no character-data section can carry (C0 controls
+    // but tab, line feed and carriage return; U+FFFE, U+FFFF; unpaired
+    // surrogates).
     bool AddCData(const String& text);
     bool EndElement();
     // Serialises the document and replaces the file at the path with it; the
     // file is replaced only when the whole document was written, so a failed
-    // save leaves an existing file as it was.
+    // save leaves an existing file as it was. A document that would not read
+    // back as built (an XML 1.1 document holding U+0085 or U+2028, which 1.1
+    // reads as line ends) is not saved.
     bool Save();
 
 private:
@@ -42,5 +47,6 @@ private:
 
 // Whether AddText would switch the document to XML 1.1 for this text.
 bool HasControlCharacter(const String& text);
+bool CanCarryInCData(const String& text);
 
 }  // namespace vspl

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/support/files.h"
+#include "xml/reader.h"
 
 namespace vspl {
 namespace {
@@ -91,6 +93,94 @@ TEST(SessionXMLWriter, CursorRulesAndRefusedNames) {
     }
     EXPECT_TRUE(writer.Save());
     EXPECT_EQ(ReadFile(folder.Path("out.vmtx")).find("ok"), std::string::npos) << "a refused element was kept";
+}
+
+// The text of every `t` element of a saved document, as the reader gives it.
+class TextCollector : public SAXContentHandler {
+public:
+    std::vector<String> texts;
+    void startDocument() override {}
+    void endDocument() override {}
+    void startElement(const String&, const String&, const String&, const AttributeMap& attributes) override {
+        text_.clear();
+        if (auto value = attributes.find(u"v"); value != attributes.end()) texts.push_back(value->second);
+    }
+    void endElement(const String&, const String& name, const String&) override {
+        if (name == u"t") texts.push_back(text_);
+    }
+    void characters(const String& chars, uint32_t) override { text_ += chars; }
+    void processingInstruction(const String&, const String&) override {}
+
+private:
+    String text_;
+};
+
+std::vector<String> ReadBack(const String& path) {
+    TextCollector collector;
+    SessionXMLReader reader(&collector);
+    EXPECT_TRUE(reader.parse(path));
+    return collector.texts;
+}
+
+// What a text, an attribute or a character-data section holds reads back
+// unchanged, or the save does not happen.
+TEST(SessionXMLWriter, EveryTextReadsBackAsWrittenOrTheSaveFails) {
+    const String c0 = u"a\u0001b";
+    const String nonCharacter = u"a\uFFFEb";
+    const String loneSurrogate = String(u"a") + char16_t(0xD800) + u"b";
+    struct Case {
+        const char* name;
+        String text;
+        bool inText, inAttribute, inCData;  // where it reads back unchanged
+    };
+    const Case cases[] = {
+        {"tab, line feed, carriage return", u"a\tb\nc\rd\r\ne", true, true, true},
+        {"markup", u"<a> & \"b\" 'c' ]]> d ]]>", true, true, true},
+        {"non-BMP", u"\U0001F3BA \u00e4", true, true, true},
+        {"C0 control", c0, false, false, false},
+        {"non-character", nonCharacter, false, false, false},
+        {"lone surrogate", loneSurrogate, false, false, false},
+        {"next line", u"a\u0085b", true, true, true},
+    };
+    for (const Case& c : cases) {
+        for (int where = 0; where < 3; ++where) {
+            ScratchFolder folder;
+            SessionXMLWriter writer(folder.Path16("out.vmtx"));
+            ASSERT_TRUE(writer.CreateDocument(u"vmtx"));
+            bool built = true;
+            if (where == 0) built = writer.StartElement(u"t", {}) && writer.AddText(c.text) && writer.EndElement();
+            if (where == 1) built = writer.StartElement(u"t", {{u"v", c.text}}) && writer.EndElement();
+            if (where == 2) built = writer.StartElement(u"t", {}) && writer.AddCData(c.text) && writer.EndElement();
+            bool saved = false;
+            try {
+                saved = built && writer.Save();
+            } catch (...) {
+                saved = false;
+            }
+            const bool expected = where == 0 ? c.inText : where == 1 ? c.inAttribute : c.inCData;
+            EXPECT_EQ(saved, expected) << c.name << " in place " << where;
+            if (!saved) continue;
+            const std::vector<String> texts = ReadBack(folder.Path16("out.vmtx"));
+            ASSERT_FALSE(texts.empty());
+            EXPECT_EQ(texts.front(), c.text) << c.name << " in place " << where;
+        }
+    }
+}
+
+// XML 1.1 reads U+0085 and U+2028 as line ends, so a document switched to
+// 1.1 that holds them anywhere is not saved.
+TEST(SessionXMLWriter, AnXml11DocumentWithLineSeparatorsIsNotSaved) {
+    for (const char16_t* separator : {u"\u0085", u"\u2028"}) {
+        ScratchFolder folder;
+        SessionXMLWriter writer(folder.Path16("out.vmtx"));
+        ASSERT_TRUE(writer.CreateDocument(u"vmtx"));
+        ASSERT_TRUE(writer.StartElement(u"name", {{u"v", String(u"x") + separator}}));
+        ASSERT_TRUE(writer.EndElement());
+        ASSERT_TRUE(writer.Save()) << "a 1.0 document carries it";
+        ASSERT_TRUE(writer.StartElement(u"property", {}));
+        ASSERT_TRUE(writer.AddText(u"line\nfeed"));
+        EXPECT_FALSE(writer.Save());
+    }
 }
 
 TEST(SessionXMLWriter, SaveIntoAMissingFolderAnswersFalse) {
