@@ -190,7 +190,7 @@ void BuildSampleSession(Session& session) {
     stage.mediaHandler = u"VEL.MOV";
     stage.importerPrivateSettings = u"codec=\"prores\"";
     MediaFile& spare = session.AddFile(7);
-    spare.path = u"/media/unused 'spare'.aiff";
+    spare.path = u"/media/unused\t'spare'\n.aiff";
     spare.recoveryId = u"rec-7";
     spare.mediaHandler = u"VEL.AIFF";
     spare.importerPrivateSettings = u"-";
@@ -207,14 +207,14 @@ void BuildSampleSession(Session& session) {
     FillSend(bus.EnsureSendList().AddSlot(), 0, 5, 0);
 
     Track& brass = session.AddTrack(3);
-    FillTrack(brass, 0, 0, kAudioTrack, u"Bläser 🎺", 2);
+    FillTrack(brass, 0, 0, kAudioTrack, u"Bläser\t🎺\nSatz", 2);
     brass.outputTrackId = 2;
     FillRack(brass.EnsureEffectsRack(), true, u"Reverb <Hall> & Room 🎺");
     SendList& brassSends = brass.EnsureSendList();
     FillSend(brassSends.AddSlot(), 0, 2, 1);
     FillSend(brassSends.AddSlot(), 1, 6, 3);
     FillClip(brass.AddClip(10), 0, 1, u"Intro & <Fanfare> 🎺", 96000, 11, 12);
-    FillClip(brass.AddClip(11), 1, 2, u"Mitte \"B\"", 672000, 10, 12);
+    FillClip(brass.AddClip(11), 1, 2, u"Mitte\t\"B\"\r\nZeile 2", 672000, 10, 12);
 
     Track& solo = session.AddTrack(4);
     FillTrack(solo, 1, 1, kAudioTrack, u"Streicher \"Solo\" 's", 1);
@@ -296,10 +296,11 @@ void BuildSampleSession(Session& session) {
 
     session.xmpMetadata =
         u"<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF><rdf:Description dc:title=\"Bläser &amp; 🎺\" "
-        u"dc:rights='© Ü'/></rdf:RDF></x:xmpmeta>";
+        u"dc:rights='© Ü'/>\r\n<!-- ]]> -->\t</rdf:RDF></x:xmpmeta>";
     Properties& properties = session.EnsureProperties();
     properties.Set(u"author", u"Jürgen \"JB\" O'Neil");
     properties.Set(u"notes & <ideas>", u"Tuba 🎺 > Horn & 'Posaune'");
+    properties.Set(u"lines\tand tabs", u"erste Zeile\n\tzweite Zeile\r\ndritte 🎺");
     properties.Set(u"empty", u"");
 }
 

@@ -7,6 +7,6 @@ source scripts/deps.sh
 vmtx_install_packages
 vmtx_build >/dev/null
 out="$(mktemp -d)/roundtrip.vmtx"
-build/bin/vmtx roundtrip examples/small.vmtx "$out"
-echo "Round-tripped examples/small.vmtx to $out"
+build/bin/vmtx roundtrip examples/session.vmtx "$out"
+echo "Round-tripped examples/session.vmtx to $out"
 build/bin/vmtx info "$out"

@@ -180,7 +180,7 @@ TEST(SessionCounts, LeaksNameWhatWasNotGivenBack) {
                 ElementsAre("session: 2 references, baseline 1", "message sink: 0 references, baseline 1",
                             "tracks[2]/clips[0]/fadeIn: 2 references, baseline 1",
                             "metronome/track/sendList/slots[0]/panComponent/keyframes[0]: 2 references, baseline 1",
-                            "session string #0 \"Bläser 🎺\": 2 references, baseline 1"));
+                            "session string #0 \"Bläser\\t🎺\\nSatz\": 2 references, baseline 1"));
 }
 
 TEST(SessionRefusals, RefusedCallsAnswerNullCreateNothingAndAreJournaled) {

@@ -127,7 +127,7 @@ TEST(VmtxTool, SampleRoundTripsToTheSameBytesAndSummarizes) {
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_THAT(info.out, StartsWith("Session \"Bläser & <Streicher> \\\"Live\\\" 's 🎺\"\n  sample rate: 96000 Hz\n"));
     EXPECT_THAT(info.out, HasSubstr("\nTracks: 2 audio, 1 bus, 1 master, 1 metronome, 2 video; clips: 3 audio, 2 video\n"));
-    EXPECT_THAT(info.out, HasSubstr("\n  7 \"/media/unused 'spare'.aiff\" [VEL.AIFF] (missing)\n"));
+    EXPECT_THAT(info.out, HasSubstr("\n  7 \"/media/unused\\t'spare'\\n.aiff\" [VEL.AIFF] (missing)\n"));
     EXPECT_THAT(info.out, HasSubstr("\nUnused media files: 7\nClips naming no media file: none\nMessages (0):\n"));
 }
 
