@@ -2,6 +2,8 @@
 #include "host/qelcore.h"
 
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
@@ -67,19 +69,22 @@ String16 FromPath(const fs::path& path) {
 #endif
 }
 
-// Only ASCII digits and '-' can form a number; anything else fails.
+// Only ASCII digits and '-' can form a number; anything else fails and
+// leaves the destination as it was.
 template <class Int>
-void ParseInteger(Int& destination, const String16& text) {
+bool ParseInteger(Int& destination, const String16& text) {
     std::string narrow;
     narrow.reserve(text.size());
     for (char16_t c : text) {
-        if (c > 0x7F) return;
+        if (c > 0x7F) return false;
         narrow += static_cast<char>(c);
     }
     Int value{};
     const char* end = narrow.data() + narrow.size();
     auto [last, error] = std::from_chars(narrow.data(), end, value, 10);
-    if (error == std::errc() && last == end) destination = value;
+    if (error != std::errc() || last != end) return false;
+    destination = value;
+    return true;
 }
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -162,7 +167,13 @@ String16 UTF8to16(const std::string& text) {
     return out;
 }
 
-void StringToNumber(int32_t& destination, const String16& text, int) { ParseInteger(destination, text); }
+// Ids the host keeps unsigned are read into signed fields too: the decimal
+// forms of 2^31 to 2^32 - 1 give the same 32 bits.
+void StringToNumber(int32_t& destination, const String16& text, int) {
+    int64_t wide = 0;
+    if (ParseInteger(wide, text) && wide >= INT32_MIN && wide <= int64_t{UINT32_MAX})
+        destination = static_cast<int32_t>(wide);
+}
 void StringToNumber(uint32_t& destination, const String16& text, int) { ParseInteger(destination, text); }
 void StringToNumber(int64_t& destination, const String16& text, int) { ParseInteger(destination, text); }
 

@@ -389,6 +389,24 @@ TEST(AudioClipWriting, ClipWithoutPartsIsOneEmptyElementWithAnEmptyName) {
               R"(<audioClip clipAutoCrossfade="false" crossFadeHeadClipID="0" crossFadeTailClipID="0" endPoint="0" fileID="0" hue="0" id="3" lockedInTime="false" looped="false" name="" offline="false" select="false" sourceInPoint="0" sourceOutPoint="0" startPoint="0" zOrder="0"/>)");
 }
 
+// Ids travel as unsigned numbers and are read into signed fields: the host
+// gets back the same 32 bits.
+TEST(AudioClipRoundTrip, IdsAboveTwoToTheThirtyFirstKeepTheirBits) {
+    sim::Session session;
+    sim::Track& track = session.AddTrack(1);
+    track.kind = sim::kAudioTrack;
+    sim::Clip& clip = track.AddClip(static_cast<int32_t>(3000000000u));
+    clip.fileId = -1;
+    test::Harness harness;
+    const auto document = harness.Export(session);
+    ASSERT_TRUE(document);
+    EXPECT_NE(document->find(R"(fileID="4294967295" hue="0" id="3000000000")"), std::string::npos);
+    sim::Session copy;
+    ASSERT_TRUE(harness.ImportFile(copy, harness.folder.Path("export.vmtx")));
+    EXPECT_EQ(OnlyClip(copy).id, static_cast<int32_t>(3000000000u));
+    EXPECT_EQ(OnlyClip(copy).fileId, -1);
+}
+
 TEST(AudioClipWriting, StretchCodesWithoutWordsAreLeftOut) {
     struct Case {
         uint32_t code;

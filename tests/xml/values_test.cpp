@@ -22,6 +22,8 @@ TEST(ValueForms, IntegerReadingKeepsTheDefaultForNonNumbers) {
     };
     const Case cases[] = {
         {u"42", 42}, {u"-7", -7}, {u"", 99}, {u"abc", 99}, {u"12abc", 99}, {u" 5", 99}, {u"99999999999", 99},
+        // Unsigned ids written by the writer keep their bits.
+        {u"4294967295", -1}, {u"3000000000", -1294967296}, {u"4294967296", 99}, {u"-2147483649", 99},
     };
     for (const Case& c : cases) {
         int32_t value = 99;
