@@ -6,14 +6,6 @@
 namespace vspl::sim {
 namespace {
 
-// What an import sets as the format description: the application version
-// as written (the client version cut before its last full stop).
-std::u16string ImportedFormatDescription() {
-    std::u16string version = qelcore::config::GetClientVersion();
-    if (const size_t stop = version.rfind(u'.'); stop != std::u16string::npos) version.resize(stop);
-    return u"Korvane Velomar " + version + u" Multitrack Session";
-}
-
 void AddKeyframes(Component& component, uint32_t index, bool enableSplines, std::vector<Keyframe> keyframes) {
     ParameterKeyframes& list = component.EnsureKeyframes(index);
     list.enableSplines = enableSplines;
@@ -165,6 +157,12 @@ void FillClip(Clip& clip, unsigned position, int32_t fileId, std::u16string name
 }
 
 }  // namespace
+
+std::u16string ImportedFormatDescription() {
+    std::u16string version = qelcore::config::GetClientVersion();
+    if (const size_t stop = version.rfind(u'.'); stop != std::u16string::npos) version.resize(stop);
+    return u"Korvane Velomar " + version + u" Multitrack Session";
+}
 
 void BuildSampleSession(Session& session) {
     session.name = u"Bläser & <Streicher> \"Live\" 's 🎺";

@@ -1,9 +1,15 @@
 // A session that exercises every element of the session document.
 #pragma once
 
+#include <string>
+
 namespace vspl::sim {
 
 class Session;
+
+// What an import sets as the format description: built from the application
+// version as written (the client version cut before its last full stop).
+std::u16string ImportedFormatDescription();
 
 // Fills an empty session with tracks of every kind, video tracks, clips with
 // every part, racks, sends, routing, the audio device, clip groups, the

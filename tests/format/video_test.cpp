@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "hostsim/session.h"
-#include "tests/format/round_trip.h"
+#include "tests/support/round_trip.h"
 #include "tests/support/harness.h"
 
 namespace vspl {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/qelcore.h"
+#include "hostsim/sample.h"
 #include "hostsim/session.h"
+#include "tests/support/document.h"
 #include "tests/support/harness.h"
 
 namespace vspl::test {
@@ -25,9 +26,7 @@ struct RoundTrip {
 // application version, the stereo layout that a layout code 0 is written as,
 // and the property holder the `properties` element always takes.
 inline void PrepareForRoundTrip(sim::Session& session) {
-    String version = qelcore::config::GetClientVersion();
-    if (const size_t stop = version.rfind(u'.'); stop != String::npos) version.resize(stop);
-    session.formatDescription = u"Korvane Velomar " + version + u" Multitrack Session";
+    session.formatDescription = sim::ImportedFormatDescription();
     session.channelType = 2;
     session.EnsureProperties();
 }
@@ -46,13 +45,5 @@ inline RoundTrip ExportImportExport(sim::Session& original) {
     return trip;
 }
 
-// Everything from the first `from` to the end of the first `to` after it.
-inline std::string Slice(const std::string& document, const std::string& from, const std::string& to) {
-    const size_t start = document.find(from);
-    if (start == std::string::npos) return {};
-    const size_t end = document.find(to, start);
-    if (end == std::string::npos) return {};
-    return document.substr(start, end + to.size() - start);
-}
 
 }  // namespace vspl::test
