@@ -123,6 +123,35 @@ TEST(ReaderStateMachine, AWarningReachesTheSinkAndTheImportGoesOn) {
     EXPECT_EQ(CallsTo(session, "HostSession.AddFile").size(), 1u);
 }
 
+// A session file can neither pull another file into the session nor exhaust
+// memory: each such import ends as a clean read without the reference, or as
+// a failure with a message.
+TEST(ReaderStateMachine, HostileDocumentsReadCleanlyOrFailWithAMessage) {
+    Harness harness;
+    const std::string secret = harness.folder.Write("secret.txt", "TOP-SECRET");
+    std::string laughs = "<!DOCTYPE vmtx [<!ENTITY l0 'lol'>";
+    for (int level = 1; level <= 12; ++level) {
+        laughs += "<!ENTITY l" + std::to_string(level) + " '";
+        for (int i = 0; i < 10; ++i) laughs += "&l" + std::to_string(level - 1) + ";";
+        laughs += "'>";
+    }
+    const std::string documents[] = {
+        "<!DOCTYPE vmtx [<!ENTITY s SYSTEM 'file://" + secret + "'>]><vmtx><session><name>&s;</name></session></vmtx>",
+        "<!DOCTYPE vmtx [<!ENTITY s SYSTEM '" + secret + "'>]><vmtx><session><name>&s;</name></session></vmtx>",
+        laughs + "]><vmtx><session><name>&l12;</name></session></vmtx>",
+    };
+    for (const std::string& document : documents) {
+        sim::Session session;
+        const bool imported = harness.Import(session, document);
+        EXPECT_EQ(session.name.find(u"SECRET"), std::u16string::npos);
+        EXPECT_LT(session.name.size(), 100000u);
+        if (!imported) {
+            EXPECT_FALSE(session.messages.empty()) << document.substr(0, 60);
+        }
+        EXPECT_EQ(session.Leaks(), std::vector<std::string>{});
+    }
+}
+
 TEST(ReaderStateMachine, ASecondReadStartsAfreshAfterOneThatFailedWhileSkipping) {
     Harness harness;
     sim::Session broken;
