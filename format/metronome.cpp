@@ -88,7 +88,7 @@ bool WriteMetronome(const WriteContext& out, HostPtr<HostSessionSource> source) 
     if (!out.xml.StartElement(u"metronome", attributes)) return false;
     // A metronome without a track is written with its settings alone.
     const HostPtr<HostTrackSource> track(metronome->GetTrack());
-    if (track && !WriteTrack(out, track)) return false;
+    if (track && !WriteTrack(out, track, u"metronomeTrack")) return false;
     return out.xml.EndElement();
 }
 

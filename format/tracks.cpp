@@ -41,10 +41,10 @@ const char16_t* TrackElementName(uint32_t kind) {
 }
 
 // Kinds 1 to 3 by id; the metronome's track whatever the id.
-HostTrack* FindHostTrack(HostSession& session, uint32_t kind, uint32_t id) {
-    if (kind != kMetronomeTrack) return session.GetTrack(id);
+HostPtr<HostTrack> FindHostTrack(HostSession& session, uint32_t kind, uint32_t id) {
+    if (kind != kMetronomeTrack) return HostPtr<HostTrack>(session.GetTrack(id));
     const HostPtr<HostMetronome> metronome(session.GetMetronome());
-    return metronome ? metronome->GetTrack() : nullptr;
+    return metronome ? HostPtr<HostTrack>(metronome->GetTrack()) : HostPtr<HostTrack>();
 }
 
 void ReadTrackAttributes(StagedTrack& track, const AttributeMap& attributes, bool& laneOpen, bool& visible) {
@@ -126,7 +126,7 @@ void StartTrack(ReaderContext& context, const AttributeMap& attributes, uint32_t
     bool visible = true;
     ReadTrackAttributes(staged, attributes, laneOpen, visible);
     staged.kind = kind;
-    area.currentTrack.Reset(FindHostTrack(*context.session, kind, staged.id));
+    area.currentTrack = FindHostTrack(*context.session, kind, staged.id);
     if (!area.currentTrack) throw std::runtime_error("Invalid Track Id");
     HostTrack& track = *area.currentTrack;
     track.SetIndex(staged.index);
@@ -239,7 +239,7 @@ bool WriteTracksSection(const WriteContext& out, HostPtr<HostSessionSource> sour
     return out.xml.EndElement();
 }
 
-bool WriteTrack(const WriteContext& out, HostPtr<HostTrackSource> track) {
+bool WriteTrack(const WriteContext& out, HostPtr<HostTrackSource> track, const char16_t* elementName) {
     if (!track) return true;
     const uint32_t id = track->GetID();
     const uint32_t index = track->GetIndex();
@@ -254,7 +254,8 @@ bool WriteTrack(const WriteContext& out, HostPtr<HostTrackSource> track) {
     if (track->IsPreRendered()) attributes[u"preRendered"] = u"true";
     if (track->IsSumToMono()) attributes[u"sumtomono"] = u"true";
     AddPreRenderedFile(track->GetPreRenderedFile(), attributes);
-    return out.xml.StartElement(TrackElementName(kind), attributes) && WriteTrackContent(out, *track, kind) &&
+    if (!elementName) elementName = TrackElementName(kind);
+    return out.xml.StartElement(elementName, attributes) && WriteTrackContent(out, *track, kind) &&
            out.xml.EndElement();
 }
 

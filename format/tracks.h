@@ -21,8 +21,9 @@ void StartTrackComponent(ReaderContext& context, const AttributeMap& attributes)
 
 // `tracks`: the video tracks first, then the other tracks.
 bool WriteTracksSection(const WriteContext& out, HostPtr<HostSessionSource> source);
-// One track; the element name follows the track's kind.
-bool WriteTrack(const WriteContext& out, HostPtr<HostTrackSource> track);
+// One track, as the element its kind names, or as `elementName` when given
+// (the metronome's track is a `metronomeTrack` whatever its kind).
+bool WriteTrack(const WriteContext& out, HostPtr<HostTrackSource> track, const char16_t* elementName = nullptr);
 // `trackParameters` with its `name`, shared with video tracks.
 bool WriteTrackParameters(const WriteContext& out, int32_t height, double hue, bool minimized,
                           const String& name);

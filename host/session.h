@@ -20,7 +20,6 @@ public:
     virtual void SetDuration(int64_t samples) = 0;
     virtual void SetBitDepth(uint32_t bits) = 0;
     virtual HostMediaFile* AddFile(int32_t id) = 0;  // may be null
-    virtual void SetCurrentTime(int64_t position) = 0;
 
     virtual HostTrack* GetTrack(uint32_t id) = 0;  // null when the host refuses the id
     virtual HostMetronome* GetMetronome() = 0;  // may be null
@@ -35,6 +34,7 @@ public:
     virtual HostClipGroup* CreateClipGroup(uint32_t id) = 0;  // may be null
 
     virtual void SetSelection(int64_t start, int64_t duration) = 0;
+    virtual void SetCurrentTime(int64_t position) = 0;  // the play-head
     virtual void SetViewState(int64_t horizontalStart, int64_t horizontalDuration,
                               int32_t trackControlsWidth, int32_t verticalScrollOffset) = 0;
     virtual void SetTimeFormat(int32_t code, int32_t timeCodeFrameRate, bool ntsc, bool dropFrame,
@@ -58,8 +58,8 @@ class HostSessionSource : public HostObject {
 public:
     // An object the plug-in keeps alive until its next call; nothing is called on it.
     virtual HostObject* GetHeldObject() = 0;
-    virtual void ReportProgress(int32_t step, int32_t total, int32_t reserved, int64_t reserved2) = 0;
     virtual void GetFormatVersion(int32_t* major, int32_t* minor) = 0;
+    virtual void ReportProgress(int32_t step, int32_t total, int32_t reserved, int64_t reserved2) = 0;
 
     virtual HostString* GetName() = 0;  // never null
     virtual uint32_t GetSampleRate() = 0;

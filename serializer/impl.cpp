@@ -71,14 +71,15 @@ void Serializer::Impl::startElement(const String&, const String& localName, cons
     stack_.push_back(State::Outside);
 }
 
+// An element named `vmtx` below the root is an ordinary element without a
+// row: it is skipped like any other, and only the root's own end stops here.
 void Serializer::Impl::endElement(const String&, const String& localName, const String&) {
     if (stack_.size() > 1) stack_.pop_back();
-    if (localName == u"vmtx") return;
-    if (skipDepth_ != 0 && skipDepth_ == stack_.size()) {
-        skipDepth_ = 0;
-        return;  // the element that began the skip has no row here
+    if (skipDepth_ != 0) {
+        if (skipDepth_ == stack_.size()) skipDepth_ = 0;  // the element that began the skip has no row
+        return;
     }
-    if (skipDepth_ != 0) return;
+    if (stack_.size() == 1) return;  // the root
     const ElementRow* row = FindRow(table_, localName, stack_.back());
     if (row && row->end) row->end(localName);
 }

@@ -23,7 +23,14 @@ bool WriteDocument(SessionXMLWriter& xml, const String& path, HostSessionSource&
                                                   &WriteAudioDeviceSection};
     int32_t step = 2;
     for (SectionWriter writeSection : kSections) {
-        const bool written = writeSection(out, HostPtr<HostSessionSource>(&source));
+        // A section that raises has failed like one that answers false; its
+        // progress is reported all the same.
+        bool written = false;
+        try {
+            written = writeSection(out, HostPtr<HostSessionSource>(&source));
+        } catch (...) {
+            written = false;
+        }
         source.ReportProgress(step++, kSectionCount, 0, 0);
         if (!written) return false;
     }

@@ -182,12 +182,12 @@ bool SessionXMLReader::parse(const String& path) {
 
 void SessionXMLReader::TraceFailure(const String& text, int which) {
     static constexpr char kChannel[] = "app::XMLReader";
+    TraceSwitch& traceSwitch = traceSwitches_[which];
     const uint32_t changes = qelcore::debug::TraceChangeCount();
-    if (changes != traceChangeSeen_[which]) {
-        traceChangeSeen_[which] = changes;
-        traceEnabled_[which] = qelcore::debug::TraceEnabled(kChannel, 1, 1);
+    if (!traceSwitch.asked || changes != traceSwitch.changesSeen) {
+        traceSwitch = {true, changes, qelcore::debug::TraceEnabled(kChannel, 1, 1)};
     }
-    if (!traceEnabled_[which]) return;
+    if (!traceSwitch.enabled) return;
     const std::string line = "<" + std::to_string(qelcore::threads::GetCurrentThreadID()) + "> <" + kChannel +
                              "> <1> " + qelcore::utility::UTF16to8(text) + "\r\n";
     qelcore::debug::Trace(line.c_str());

@@ -40,8 +40,14 @@ private:
 
     boost::recursive_mutex mutex_;
     std::unique_ptr<Parser> parser_;
-    uint32_t traceChangeSeen_[3] = {};
-    bool traceEnabled_[3] = {};
+    // Whether each failure case's channel is enabled, asked again only when
+    // the library's trace settings changed since.
+    struct TraceSwitch {
+        bool asked = false;
+        uint32_t changesSeen = 0;
+        bool enabled = false;
+    };
+    TraceSwitch traceSwitches_[3];
 };
 
 }  // namespace vspl

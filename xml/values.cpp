@@ -3,8 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <locale>
-#include <sstream>
+#include <cctype>
+#include <charconv>
 
 #include "host/qelcore.h"
 
@@ -13,20 +13,25 @@ namespace {
 
 using qelcore::utility::AsciiToUTF16;
 
+// The longest prefix of the text (after leading white space) that forms a
+// decimal number; "," counts as ".". Nothing that forms one reads as 0.
 template <class Number>
 Number ParseFloating(const String& text) {
-    // Non-ASCII text cannot be part of a number; it ends the extraction.
     std::string narrow;
     narrow.reserve(text.size());
     for (char16_t c : text) {
-        if (c > 0x7F) break;
+        if (c > 0x7F) break;  // nothing beyond ASCII is part of a number
         narrow += c == u',' ? '.' : static_cast<char>(c);
     }
-    std::istringstream stream(narrow);
-    stream.imbue(std::locale::classic());
+    const char* first = narrow.data();
+    const char* const end = narrow.data() + narrow.size();
+    while (first != end && std::isspace(static_cast<unsigned char>(*first))) ++first;
+    if (first != end && *first == '+' && first + 1 != end && first[1] != '-') ++first;
+    const char* digits = first != end && *first == '-' ? first + 1 : first;
+    if (digits == end || !(std::isdigit(static_cast<unsigned char>(*digits)) || *digits == '.')) return Number{};
     Number value{};
-    stream >> value;
-    return stream.fail() || stream.bad() ? Number{} : value;
+    const auto [last, error] = std::from_chars(first, end, value, std::chars_format::general);
+    return error == std::errc() ? value : Number{};
 }
 
 template <class... Args>

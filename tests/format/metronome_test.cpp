@@ -103,6 +103,21 @@ TEST(MetronomeWriting, SettingsWithTheTrackAsMetronomeTrack) {
     EXPECT_NE(test::Slice(*document, "<metronome ", "</metronome>").find("<metronomeTrack "), std::string::npos);
 }
 
+// The reader takes the metronome's track only as `metronomeTrack`, so that is
+// what it is written as, whatever kind the host gives it.
+TEST(MetronomeWriting, TheTrackIsAMetronomeTrackWhateverItsKind) {
+    for (uint32_t kind : {0u, 1u, 2u, 3u, 7u}) {
+        sim::Session session;
+        session.EnsureMetronome().EnsureTrack().kind = kind;
+        test::Harness harness;
+        const auto document = harness.Export(session);
+        ASSERT_TRUE(document);
+        const std::string metronome = test::Slice(*document, "<metronome ", "</metronome>");
+        EXPECT_NE(metronome.find("<metronomeTrack "), std::string::npos) << kind;
+        EXPECT_EQ(metronome.find("Track ", metronome.find("</metronomeTrack>")), std::string::npos) << kind;
+    }
+}
+
 TEST(MetronomeWriting, SoundSetWithoutANameIsLeftOutAndReadsAsSticks) {
     sim::Session session;
     sim::Metronome& metronome = session.EnsureMetronome();

@@ -63,6 +63,19 @@ TEST(ReaderStateMachine, ElementsOutOfPlaceAreSkippedWithTheirWholeSubtree) {
     EXPECT_TRUE(CallsTo(session, "HostSession.GetTrack").empty());
 }
 
+// Only the root's end closes the document: an element named like the root
+// further down is skipped with its content, and reading goes on after it.
+TEST(ReaderStateMachine, AnInnerElementNamedLikeTheRootIsSkippedLikeAnyOther) {
+    Harness harness;
+    sim::Session session;
+    ASSERT_TRUE(harness.Import(session, R"(<vmtx><session><vmtx><name>inner</name></vmtx><name>after</name><vmtx/></session>
+<files><file id="2"/></files></vmtx>)"));
+    EXPECT_EQ(session.name, u"after");
+    EXPECT_EQ(CallsTo(session, "HostSession.SetCurrentTime").size(), 1u);
+    EXPECT_EQ(CallsTo(session, "HostSession.AddFile"), std::vector<std::string>{"HostSession.AddFile(2)"});
+    EXPECT_EQ(Steps(session), (std::vector<int32_t>{0, 1, 2}));
+}
+
 TEST(ReaderStateMachine, TextIsJoinedAcrossEventsAndTrimmed) {
     struct Case {
         const char* name;

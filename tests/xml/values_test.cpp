@@ -48,6 +48,10 @@ TEST(ValueForms, FloatingReadingIsCommaTolerantAndLenient) {
     const Case cases[] = {
         {u"0,25", 0.25}, {u" 3", 3.0}, {u"", 0.0}, {u"letters", 0.0},
         {u"1.5abc", 1.5}, {u"-2.5e2", -250.0}, {u"1,5", 1.5},
+        // The longest prefix that forms a number, even when an exponent
+        // marker without digits follows it.
+        {u"3em", 3.0}, {u"1e", 1.0}, {u"2.5e+", 2.5}, {u"+4", 4.0}, {u"-.5", -0.5}, {u"\t\n7", 7.0},
+        {u"-", 0.0}, {u"inf", 0.0}, {u"nan", 0.0}, {u".", 0.0}, {u"1e999", 0.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(ParseDouble(c.text), c.expected);
     EXPECT_FLOAT_EQ(ParseFloat(u"1e3"), 1000.0f);
