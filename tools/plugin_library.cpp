@@ -1,15 +1,42 @@
 #include "tools/plugin_library.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <filesystem>
 #include <system_error>
 
 #include "host/plugin_host.h"
 #include "host/session.h"
+#include "tools/utf8_path.h"
 
 namespace vspl::tool {
 
+#ifdef _WIN32
+std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std::string& error) {
+    // A full path, so that LoadLibrary does not search the DLL path for a bare name.
+    std::error_code ignored;
+    const std::filesystem::path file = std::filesystem::absolute(Utf8Path(path), ignored);
+    HMODULE module = LoadLibraryW(file.c_str());
+    if (!module) {
+        error = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
+        return nullptr;
+    }
+    // Through void(*)(), which converts to any function type without a warning.
+    const auto symbol = reinterpret_cast<void (*)()>(GetProcAddress(module, "SessionInterface"));
+    if (!symbol) {
+        error = path + " has no SessionInterface";
+        FreeLibrary(module);
+        return nullptr;
+    }
+    return std::unique_ptr<PluginLibrary>(new PluginLibrary(module, reinterpret_cast<Entry>(symbol)));
+}
+
+PluginLibrary::~PluginLibrary() { FreeLibrary(static_cast<HMODULE>(handle_)); }
+#else
 std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std::string& error) {
     // A bare name would make dlopen search the library path instead of the file system.
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
@@ -29,6 +56,7 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std:
 }
 
 PluginLibrary::~PluginLibrary() { dlclose(handle_); }
+#endif
 
 // Each interface pointer travels as exactly its own type, as a host passes it.
 int32_t PluginLibrary::Register(HostRegistrar& registrar) { return entry_(0, static_cast<HostRegistrar*>(&registrar)); }
@@ -52,10 +80,18 @@ std::string DescribeResult(int32_t code) {
 }
 
 std::string DefaultPluginPath() {
+#ifdef _WIN32
+    std::wstring executable(32768, L'\0');  // the longest path Windows allows
+    const DWORD length = GetModuleFileNameW(nullptr, executable.data(), static_cast<DWORD>(executable.size()));
+    if (length == 0 || length == executable.size()) return "VmtxNative.vspl";
+    executable.resize(length);
+    return Utf8Name(std::filesystem::path(executable).parent_path() / L"VmtxNative.vspl");
+#else
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return "VmtxNative.vspl";
     return (executable.parent_path() / "VmtxNative.vspl").string();
+#endif
 }
 
 }  // namespace vspl::tool

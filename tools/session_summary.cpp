@@ -12,6 +12,7 @@
 #include "host/qelcore.h"
 #include "hostsim/journal.h"
 #include "hostsim/session.h"
+#include "tools/utf8_path.h"
 
 namespace vspl::tool {
 namespace {
@@ -76,7 +77,7 @@ std::string FilesUsed(const std::set<int32_t>& files) {
 
 bool PathExists(const std::u16string& path) {
     std::error_code error;
-    return !path.empty() && std::filesystem::exists(qelcore::utility::UTF16to8(path), error);
+    return !path.empty() && std::filesystem::exists(Utf8Path(qelcore::utility::UTF16to8(path)), error);
 }
 
 class Summary {

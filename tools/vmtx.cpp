@@ -1,5 +1,8 @@
 // vmtx: drives the session plug-in the way the host does, against the
 // in-memory host, to inspect, trace, round-trip and produce session files.
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "hostsim/session.h"
 #include "tools/plugin_library.h"
 #include "tools/session_summary.h"
+#include "tools/utf8_path.h"
 
 namespace vspl::tool {
 namespace {
@@ -147,8 +152,8 @@ private:
     // The full path a host would pass; relative media paths are taken from its folder.
     static std::string AbsolutePath(const std::string& path) {
         std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-        return error ? path : absolute.lexically_normal().string();
+        const std::filesystem::path absolute = std::filesystem::absolute(Utf8Path(path), error);
+        return error ? path : Utf8Name(absolute.lexically_normal());
     }
 
     PluginLibrary& plugin_;
@@ -159,7 +164,7 @@ private:
 
 bool InputExists(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) return true;
+    if (std::filesystem::is_regular_file(Utf8Path(path), error)) return true;
     Fail("cannot read " + path + ": no such file");
     return false;
 }
@@ -228,4 +233,25 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace vspl::tool
 
+#ifdef _WIN32
+// Windows gives the arguments in UTF-16 (built with -municode); the command
+// works in UTF-8 throughout, on the console too.
+int wmain(int argc, wchar_t** wideArgv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        const std::wstring_view wide(wideArgv[i]);
+        arguments.push_back(qelcore::utility::UTF16to8(std::u16string(wide.begin(), wide.end())));
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    SetConsoleOutputCP(CP_UTF8);
+    // The progress line clears itself with an escape sequence.
+    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(console, &mode)) SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    return vspl::tool::Main(argc, argv.data());
+}
+#else
 int main(int argc, char** argv) { return vspl::tool::Main(argc, argv); }
+#endif
