@@ -204,7 +204,7 @@ public:
     }
     void SetChannelSource(uint32_t index, int32_t sourceIndex) override {
         Record("SetChannelSource", index, sourceIndex);
-        owner_.channelSources[index] = sourceIndex;
+        if (KeepsIndex(index)) owner_.channelSources[index] = sourceIndex;
     }
     void SetLockedInTime(bool locked) override {
         Record("SetLockedInTime", locked);

@@ -87,8 +87,15 @@ void Put(Value* destination, const Value& value) {
     if (destination) *destination = value;
 }
 
-// The count of a sparse list whose highest index is `highest` (clamped at the top).
-inline uint32_t CountThrough(uint32_t highest) { return highest == UINT32_MAX ? highest : highest + 1; }
+// Like any real host, this one keeps a bounded number of parameters per
+// component and channels per clip: values set for higher indices are
+// journaled and dropped, so that a document naming index 4294967295 cannot
+// make an export walk four billion positions.
+constexpr uint32_t kIndexLimit = 65536;
+inline bool KeepsIndex(uint32_t index) { return index < kIndexLimit; }
+
+// The count of a sparse list whose highest index is `highest`.
+inline uint32_t CountThrough(uint32_t highest) { return highest + 1; }
 
 // UTF-16 text from the caller, null taken as empty.
 inline std::u16string TextOf(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }

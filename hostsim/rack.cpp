@@ -22,14 +22,14 @@ public:
     }
     void SetParameterValue(uint32_t index, float value) override {
         Record("SetParameterValue", index, value);
-        owner_.parameters[index].value = value;
+        if (KeepsIndex(index)) owner_.parameters[index].value = value;
     }
     void SetParameterName(uint32_t index, const char16_t* name) override {
         Record("SetParameterName", index, name);
-        owner_.parameters[index].name = TextOf(name);
+        if (KeepsIndex(index)) owner_.parameters[index].name = TextOf(name);
     }
     HostParameterKeyframes* GetParameterKeyframes(uint32_t index) override {
-        if (RecordIsRefused("GetParameterKeyframes", index)) return nullptr;
+        if (RecordIsRefused("GetParameterKeyframes", index) || !KeepsIndex(index)) return nullptr;
         return owner_.EnsureKeyframes(index).ImportSide();
     }
     void SetPresetChunk(const uint8_t* data, uint32_t size) override {
@@ -50,7 +50,7 @@ public:
     }
     void SetParameterSafeDuringWrite(uint32_t index, bool safe) override {
         Record("SetParameterSafeDuringWrite", index, safe);
-        owner_.parameters[index].safeDuringWrite = safe;
+        if (KeepsIndex(index)) owner_.parameters[index].safeDuringWrite = safe;
     }
     void SetComponentGuid(const char16_t* guid) override {
         Record("SetComponentGuid", guid);

@@ -118,11 +118,17 @@ TEST(SessionStore, ExportShapesOfLooselySetValues) {
     EXPECT_EQ(clipSource.GetChannelSource(0), 1);
     EXPECT_EQ(clipSource.GetChannelSource(1), -1);
     EXPECT_EQ(clipSource.GetChannelSource(2), 0);
+    // Indices beyond what a host keeps are journaled and dropped.
+    clip.ImportSide()->SetChannelSource(4294967295u, 5);
+    EXPECT_EQ(clipSource.GetChannelCount(), 3u);
+    EXPECT_EQ(session.journal.back(), "HostClip.SetChannelSource(4294967295, 5)");
 
     Component& component = session.tracks[0]->EnsureFader();
     component.ImportSide()->SetParameterValue(4, 0.5f);
     component.ImportSide()->SetParameterName(1, u"named only");
     HostComponentSource& componentSource = *component.ExportSide();
+    component.ImportSide()->SetParameterValue(65536, 0.25f);
+    EXPECT_EQ(component.ImportSide()->GetParameterKeyframes(4294967295u), nullptr);
     EXPECT_EQ(componentSource.GetParameterCount(), 5u);
     float value = -1.0f;
     EXPECT_FALSE(componentSource.GetParameterValue(1, &value));
