@@ -120,8 +120,8 @@ TEST(SessionStore, ExportShapesOfLooselySetValues) {
     EXPECT_EQ(clipSource.GetChannelSource(2), 0);
     // Indices beyond what a host keeps are journaled and dropped.
     clip.ImportSide()->SetChannelSource(4294967295u, 5);
-    EXPECT_EQ(clipSource.GetChannelCount(), 3u);
     EXPECT_EQ(session.journal.back(), "HostClip.SetChannelSource(4294967295, 5)");
+    EXPECT_EQ(clipSource.GetChannelCount(), 3u);
 
     Component& component = session.tracks[0]->EnsureFader();
     component.ImportSide()->SetParameterValue(4, 0.5f);
