@@ -211,7 +211,7 @@ void BuildSampleSession(Session& session) {
     SendList& brassSends = brass.EnsureSendList();
     FillSend(brassSends.AddSlot(), 0, 2, 1);
     FillSend(brassSends.AddSlot(), 1, 6, 3);
-    FillClip(brass.AddClip(10), 0, 1, u"Intro & <Fanfare> 🎺", 96000, 11, 12);
+    FillClip(brass.AddClip(10), 0, 1, u"Intro & <Fanfare>\u0007 🎺\u2028\u0085", 96000, 11, 12);
     FillClip(brass.AddClip(11), 1, 2, u"Mitte\t\"B\"\r\nZeile 2", 672000, 10, 12);
 
     Track& solo = session.AddTrack(4);
@@ -294,11 +294,12 @@ void BuildSampleSession(Session& session) {
 
     session.xmpMetadata =
         u"<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF><rdf:Description dc:title=\"Bläser &amp; 🎺\" "
-        u"dc:rights='© Ü'/>\r\n<!-- ]]> -->\t</rdf:RDF></x:xmpmeta>";
+        u"dc:rights='© Ü'/>\r\n<!-- ]]> \u0002 \u0085 -->\t</rdf:RDF></x:xmpmeta>";
     Properties& properties = session.EnsureProperties();
     properties.Set(u"author", u"Jürgen \"JB\" O'Neil");
     properties.Set(u"notes & <ideas>", u"Tuba 🎺 > Horn & 'Posaune'");
     properties.Set(u"lines\tand tabs", u"erste Zeile\n\tzweite Zeile\r\ndritte 🎺");
+    properties.Set(u"controls\u0001", u"bell\u0007 escape\u001b next\u0080\u009f line\u2028 end");
     properties.Set(u"empty", u"");
 }
 

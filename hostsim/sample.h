@@ -15,8 +15,9 @@ std::u16string ImportedFormatDescription();
 // every part, racks, sends, routing, the audio device, clip groups, the
 // metronome, session state, properties, XMP and media files; every value is
 // set, with ids that refer to objects that exist, and texts hold XML-special,
-// non-ASCII and non-BMP characters, and tabs, line feeds and carriage
-// returns inside them (never at their ends, which the reader trims).
+// non-ASCII and non-BMP characters, and control characters (tabs, line
+// feeds, carriage returns, C0 and C1 controls, line separators) inside them
+// (never at their ends, which the reader trims).
 //
 // Every value is one a session document carries, chosen so that an export
 // followed by an import into an empty session gives the same Dump(). So:

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/thread/lock_guard.hpp>
 #include <xercesc/dom/DOM.hpp>
@@ -13,6 +17,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "host/qelcore.h"
+#include "xml/char_references.h"
 #include "xml/xml_library.h"
 
 #ifdef _WIN32
@@ -87,14 +92,12 @@ bool WriteFileAtomically(const String& target, const XMLByte* bytes, uint32_t le
 
 }  // namespace
 
-// C0 controls other than tab, line feed and carriage return, the two
-// non-characters U+FFFE and U+FFFF, and unpaired surrogates cannot appear in
-// a character-data section of any XML version.
+// U+FFFE, U+FFFF and unpaired surrogates are no characters of any XML
+// version: no section, text or reference can carry them.
 bool CanCarryInCData(const String& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        if (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') return false;
-        if (unit == 0xFFFE || unit == 0xFFFF) return false;
+        if (unit == 0 || unit == 0xFFFE || unit == 0xFFFF) return false;
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
             ++i;
@@ -116,20 +119,67 @@ struct SessionXMLWriter::State {
     DOMDocument* document = nullptr;
     DOMNode* current = nullptr;
     String path;
-    // XML 1.1 reads U+0085 and U+2028 as line ends, and refuses C1 control
-    // characters in character data: such a document would not read back.
-    bool hasLineSeparator = false;
-    bool hasC1InCData = false;
 
-    void Note(const String& text) {
-        if (text.find_first_of(u"\u0085\u2028") != String::npos) hasLineSeparator = true;
-    }
-    bool ReadsBackUnchanged() const {
+    void UseXml11() { document->setXmlVersion(u"1.1"); }
+    bool IsXml11() const {
         const XMLCh* version = document->getXmlVersion();
-        const bool xml11 = version && XMLString::equals(version, u"1.1");
-        return !xml11 || (!hasLineSeparator && !hasC1InCData);
+        return version && XMLString::equals(version, u"1.1");
+    }
+    // XML 1.0 cannot hold C0 controls other than tab, line feed and carriage
+    // return; XML 1.1 holds them as character references.
+    void NoteText(const String& text) {
+        if (std::any_of(text.begin(), text.end(), NeedsXml11)) UseXml11();
     }
 };
+
+namespace {
+
+// The library's strings end at U+0000: a text holding one would be cut short.
+bool HoldsNul(const String& text) { return text.find(u'\0') != String::npos; }
+
+bool AnyHoldsNul(const AttributeMap& attributes) {
+    return std::any_of(attributes.begin(), attributes.end(), [](const auto& entry) { return HoldsNul(entry.second); });
+}
+
+// Puts placeholders into every text and attribute that needs character
+// references, and puts the original values back when it dies, so that a
+// save leaves the tree as it was.
+class PlaceholderScope {
+public:
+    explicit PlaceholderScope(DOMDocument& document) {
+        std::vector<DOMNode*> pending{document.getDocumentElement()};
+        while (!pending.empty()) {
+            DOMNode* node = pending.back();
+            pending.pop_back();
+            if (DOMNamedNodeMap* attributes = node->getAttributes()) {
+                for (XMLSize_t i = 0; i < attributes->getLength(); ++i) Replace(attributes->item(i));
+            }
+            for (DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
+                if (child->getNodeType() == DOMNode::ELEMENT_NODE) pending.push_back(child);
+                if (child->getNodeType() == DOMNode::TEXT_NODE) Replace(child);
+            }
+        }
+    }
+    ~PlaceholderScope() {
+        for (auto& [node, original] : originals_) node->setNodeValue(original.c_str());
+    }
+    PlaceholderScope(const PlaceholderScope&) = delete;
+    PlaceholderScope& operator=(const PlaceholderScope&) = delete;
+
+private:
+    void Replace(DOMNode* node) {
+        const XMLCh* value = node->getNodeValue();
+        if (!value) return;
+        String original(value);
+        if (!HasReferenceNeeds(original)) return;
+        node->setNodeValue(WithPlaceholders(original).c_str());
+        originals_.emplace_back(node, std::move(original));
+    }
+
+    std::vector<std::pair<DOMNode*, String>> originals_;
+};
+
+}  // namespace
 
 SessionXMLWriter::SessionXMLWriter(String path) : state_(std::make_unique<State>()) {
     state_->path = std::move(path);
@@ -159,10 +209,10 @@ bool SessionXMLWriter::CreateDocument(const String& rootName) {
 
 bool SessionXMLWriter::SetRootAttributes(const AttributeMap& attributes) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
-    if (!state_->document) return false;
+    if (!state_->document || AnyHoldsNul(attributes)) return false;
     DOMElement* root = state_->document->getDocumentElement();
     for (const auto& [name, value] : attributes) {
-        state_->Note(value);
+        state_->NoteText(value);
         root->setAttribute(name.c_str(), value.c_str());
     }
     return true;
@@ -170,13 +220,13 @@ bool SessionXMLWriter::SetRootAttributes(const AttributeMap& attributes) {
 
 bool SessionXMLWriter::StartElement(const String& name, const AttributeMap& attributes) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
-    if (!state_->document || !state_->current) return false;
+    if (!state_->document || !state_->current || AnyHoldsNul(attributes)) return false;
     ReleaseGuard<DOMElement> element{nullptr};
     try {
         element.object = state_->document->createElement(name.c_str());
         if (!element.object) return false;
         for (const auto& [attribute, value] : attributes) {
-            state_->Note(value);
+            state_->NoteText(value);
             element.object->setAttribute(attribute.c_str(), value.c_str());
         }
         state_->current->appendChild(element.object);
@@ -189,44 +239,45 @@ bool SessionXMLWriter::StartElement(const String& name, const AttributeMap& attr
 
 bool SessionXMLWriter::AddText(const String& text) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
-    if (!state_->document || !state_->current) return false;
-    if (HasControlCharacter(text)) state_->document->setXmlVersion(u"1.1");
-    state_->Note(text);
+    if (!state_->document || !state_->current || HoldsNul(text)) return false;
+    if (HasControlCharacter(text)) state_->UseXml11();
     DOMText* node = state_->document->createTextNode(text.c_str());
     if (!node) return false;
     state_->current->appendChild(node);
     return true;
 }
 
-// The library writes a character-data section as it stands, so what XML
-// cannot carry there is refused or written around it: a carriage return goes
-// into a text node of its own (written as a character reference), and "]]>"
-// is split across two sections. The reader joins the pieces again.
+// The library writes a character-data section as it stands, and neither a
+// carriage return (read back as a line feed), "]]>" (which would end the
+// section) nor a character that needs a reference can stand in one. So the
+// section is split: "]]>" across two sections, and each of those characters
+// into a text node of its own between them. The reader joins the pieces.
 bool SessionXMLWriter::AddCData(const String& text) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     if (!state_->document || !state_->current) return false;
     if (!CanCarryInCData(text)) return false;
-    state_->Note(text);
-    for (char16_t unit : text) {
-        if (unit >= 0x7F && unit <= 0x9F && unit != 0x85) state_->hasC1InCData = true;
-    }
+    state_->NoteText(text);
+    const auto append = [&](DOMNode* node) {
+        if (!node) return false;
+        state_->current->appendChild(node);
+        return true;
+    };
     size_t start = 0;
-    while (start <= text.size()) {
-        const size_t carriageReturn = text.find(u'\r', start);
-        const size_t split = text.find(u"]]>", start);
-        const size_t end = std::min({carriageReturn, split == String::npos ? split : split + 2, text.size()});
-        if (end > start || text.empty()) {
-            DOMCDATASection* node = state_->document->createCDATASection(text.substr(start, end - start).c_str());
-            if (!node) return false;
-            state_->current->appendChild(node);
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const bool alone = i < text.size() && (text[i] == u'\r' || NeedsReference(text[i]));
+        const bool split = text.compare(i, 3, u"]]>") == 0;
+        if (i < text.size() && !alone && !split) continue;
+        // The section so far ends here; a split keeps "]]" in it.
+        const size_t end = split ? i + 2 : i;
+        if (end > start || (text.empty() && i == 0)) {
+            if (!append(state_->document->createCDATASection(text.substr(start, end - start).c_str()))) return false;
         }
-        if (end == text.size()) break;
-        if (end == carriageReturn) {
-            state_->current->appendChild(state_->document->createTextNode(u"\r"));
-            start = end + 1;
-        } else {
-            start = end;
+        start = end;
+        if (alone) {
+            if (!append(state_->document->createTextNode(text.substr(i, 1).c_str()))) return false;
+            start = i + 1;
         }
+        if (split) i += 1;
     }
     return true;
 }
@@ -240,7 +291,7 @@ bool SessionXMLWriter::EndElement() {
 
 bool SessionXMLWriter::Save() {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
-    if (!state_->document || !state_->ReadsBackUnchanged()) return false;
+    if (!state_->document) return false;
     DOMImplementation* implementation = Implementation();
     if (!implementation) return false;
     ReleaseGuard<DOMLSSerializer> serializer{
@@ -256,11 +307,18 @@ bool SessionXMLWriter::Save() {
     }
     MemBufFormatTarget buffer(10000);
     output.object->setByteStream(&buffer);
-    // A document the library could not write whole is not saved.
-    if (!serializer.object->write(state_->document, output.object)) return false;
-    const auto length = static_cast<uint32_t>(buffer.getLen());
-    if (length == 0) return false;
-    return WriteFileAtomically(state_->path, buffer.getRawBuffer(), length);
+    const bool xml11 = state_->IsXml11();
+    {
+        std::optional<PlaceholderScope> placeholders;
+        if (xml11) placeholders.emplace(*state_->document);
+        // A document the library could not write whole is not saved.
+        if (!serializer.object->write(state_->document, output.object)) return false;
+    }
+    std::string bytes(reinterpret_cast<const char*>(buffer.getRawBuffer()), buffer.getLen());
+    if (xml11) bytes = ResolvePlaceholders(bytes);
+    if (bytes.empty()) return false;
+    return WriteFileAtomically(state_->path, reinterpret_cast<const XMLByte*>(bytes.data()),
+                               static_cast<uint32_t>(bytes.size()));
 }
 
 }  // namespace vspl

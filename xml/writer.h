@@ -24,19 +24,24 @@ public:
     bool SetRootAttributes(const AttributeMap& attributes);
     // Appends an element to the open one and opens it. Raises
     // std::runtime_error("DOMException") when the library refuses a name.
+    // An attribute value holding a C0 control other than tab, line feed and
+    // carriage return switches the document to XML 1.1, which alone can
+    // carry it; one holding U+0000 is refused.
     bool StartElement(const String& name, const AttributeMap& attributes);
     // A text with a control character switches the document to XML 1.1.
+    // A text holding U+0000 is refused.
     bool AddText(const String& text);
-    // False for a text no character-data section can carry (C0 controls
-    // but tab, line feed and carriage return; U+FFFE, U+FFFF; unpaired
-    // surrogates).
+    // False for a text that no XML can carry (U+0000, U+FFFE, U+FFFF,
+    // unpaired surrogates).
     bool AddCData(const String& text);
     bool EndElement();
     // Serialises the document and replaces the file at the path with it; the
     // file is replaced only when the whole document was written, so a failed
-    // save leaves an existing file as it was. A document that would not read
-    // back as built (an XML 1.1 document holding U+0085 or U+2028, which 1.1
-    // reads as line ends) is not saved.
+    // save leaves an existing file as it was. In an XML 1.1 document every
+    // character a 1.1 reader would not give back as it stands (control
+    // characters, U+2028) is written as a character reference. A text the
+    // library cannot write (U+FFFE, U+FFFF, unpaired surrogates) makes it
+    // raise or answer false.
     bool Save();
 
 private:

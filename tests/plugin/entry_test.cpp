@@ -145,7 +145,7 @@ TEST_F(PlugInProtocol, AnExportTheLibraryCannotSaveFailsAndKeepsTheOldFile) {
     Register();
     const std::string path = folder.Write("keep.vmtx", "the user's session");
     SetPath(path);
-    for (const char16_t* name : {u"a\u0001b", u"tab\tand\u0002"}) {
+    for (const char16_t* name : {u"a\uFFFEb", u"tab\tand\uFFFF"}) {
         sim::Session session;
         session.name = name;
         EXPECT_EQ(Export(session), -10);

@@ -125,62 +125,73 @@ std::vector<String> ReadBack(const String& path) {
 // What a text, an attribute or a character-data section holds reads back
 // unchanged, or the save does not happen.
 TEST(SessionXMLWriter, EveryTextReadsBackAsWrittenOrTheSaveFails) {
-    const String c0 = u"a\u0001b";
-    const String nonCharacter = u"a\uFFFEb";
     const String loneSurrogate = String(u"a") + char16_t(0xD800) + u"b";
+    const String nul = String(u"a") + char16_t(0) + u"b";
     struct Case {
         const char* name;
         String text;
-        bool inText, inAttribute, inCData;  // where it reads back unchanged
+        bool carried;
     };
     const Case cases[] = {
-        {"tab, line feed, carriage return", u"a\tb\nc\rd\r\ne", true, true, true},
-        {"markup", u"<a> & \"b\" 'c' ]]> d ]]>", true, true, true},
-        {"non-BMP", u"\U0001F3BA \u00e4", true, true, true},
-        {"C0 control", c0, false, false, false},
-        {"non-character", nonCharacter, false, false, false},
-        {"lone surrogate", loneSurrogate, false, false, false},
-        {"next line", u"a\u0085b", true, true, true},
+        {"tab, line feed, carriage return", u"a\tb\nc\rd\r\ne", true},
+        {"markup", u"<a> & \"b\" 'c' ]]> d ]]]>", true},
+        {"non-BMP", u"\U0001F3BA \u00e4", true},
+        {"C0 controls", u"a\u0001b\u001fc\u000b", true},
+        {"C1 controls", u"a\u0080b\u009fc\u007f", true},
+        {"line separators", u"a\u0085b\u2028c", true},
+        {"noncharacters XML allows", u"a\ufdd0\ufde5\ufdefb", true},
+        {"everything together", u"\u0001\u0085\r\n]]>\u2028\ufdd0\u0080\t", true},
+        {"non-character U+FFFE", u"a\uFFFEb", false},
+        {"lone surrogate", loneSurrogate, false},
+        {"U+0000", nul, false},
     };
     for (const Case& c : cases) {
-        for (int where = 0; where < 3; ++where) {
-            ScratchFolder folder;
-            SessionXMLWriter writer(folder.Path16("out.vmtx"));
-            ASSERT_TRUE(writer.CreateDocument(u"vmtx"));
-            bool built = true;
-            if (where == 0) built = writer.StartElement(u"t", {}) && writer.AddText(c.text) && writer.EndElement();
-            if (where == 1) built = writer.StartElement(u"t", {{u"v", c.text}}) && writer.EndElement();
-            if (where == 2) built = writer.StartElement(u"t", {}) && writer.AddCData(c.text) && writer.EndElement();
-            bool saved = false;
-            try {
-                saved = built && writer.Save();
-            } catch (...) {
-                saved = false;
+        // Alone, and in a document that another text has switched to 1.1.
+        for (bool xml11 : {false, true}) {
+            for (int where = 0; where < 3; ++where) {
+                ScratchFolder folder;
+                SessionXMLWriter writer(folder.Path16("out.vmtx"));
+                ASSERT_TRUE(writer.CreateDocument(u"vmtx"));
+                bool built = true;
+                if (where == 0) built = writer.StartElement(u"t", {}) && writer.AddText(c.text) && writer.EndElement();
+                if (where == 1) built = writer.StartElement(u"t", {{u"v", c.text}}) && writer.EndElement();
+                if (where == 2) built = writer.StartElement(u"t", {}) && writer.AddCData(c.text) && writer.EndElement();
+                if (xml11) {
+                    ASSERT_TRUE(writer.StartElement(u"other", {}) && writer.AddText(u"line\nfeed") && writer.EndElement());
+                }
+                bool saved = false;
+                try {
+                    saved = built && writer.Save();
+                } catch (...) {
+                    saved = false;
+                }
+                const std::string place = std::string(c.name) + (xml11 ? " in 1.1" : "") + " in place " +
+                                          std::to_string(where);
+                EXPECT_EQ(saved, c.carried) << place;
+                if (!saved) continue;
+                const std::vector<String> texts = ReadBack(folder.Path16("out.vmtx"));
+                ASSERT_FALSE(texts.empty()) << place;
+                EXPECT_EQ(texts.front(), c.text) << place;
             }
-            const bool expected = where == 0 ? c.inText : where == 1 ? c.inAttribute : c.inCData;
-            EXPECT_EQ(saved, expected) << c.name << " in place " << where;
-            if (!saved) continue;
-            const std::vector<String> texts = ReadBack(folder.Path16("out.vmtx"));
-            ASSERT_FALSE(texts.empty());
-            EXPECT_EQ(texts.front(), c.text) << c.name << " in place " << where;
         }
     }
 }
 
-// XML 1.1 reads U+0085 and U+2028 as line ends, so a document switched to
-// 1.1 that holds them anywhere is not saved.
-TEST(SessionXMLWriter, AnXml11DocumentWithLineSeparatorsIsNotSaved) {
-    for (const char16_t* separator : {u"\u0085", u"\u2028"}) {
-        ScratchFolder folder;
-        SessionXMLWriter writer(folder.Path16("out.vmtx"));
-        ASSERT_TRUE(writer.CreateDocument(u"vmtx"));
-        ASSERT_TRUE(writer.StartElement(u"name", {{u"v", String(u"x") + separator}}));
-        ASSERT_TRUE(writer.EndElement());
-        ASSERT_TRUE(writer.Save()) << "a 1.0 document carries it";
-        ASSERT_TRUE(writer.StartElement(u"property", {}));
-        ASSERT_TRUE(writer.AddText(u"line\nfeed"));
-        EXPECT_FALSE(writer.Save());
-    }
+// Saving puts character references in place of what the library would not
+// write, and leaves the tree as it was.
+TEST(SessionXMLWriter, ControlCharactersAreWrittenAsReferencesInXml11) {
+    ScratchFolder folder;
+    SessionXMLWriter writer(folder.Path16("out.vmtx"));
+    ASSERT_TRUE(writer.CreateDocument(u"vmtx"));
+    ASSERT_TRUE(writer.StartElement(u"t", {{u"v", u"x\u0007y"}}));
+    ASSERT_TRUE(writer.AddText(u"\u0085\u0080"));
+    ASSERT_TRUE(writer.EndElement());
+    ASSERT_TRUE(writer.Save());
+    const std::string first = test::ReadFile(folder.Path("out.vmtx"));
+    EXPECT_NE(first.find("<?xml version=\"1.1\""), std::string::npos);
+    EXPECT_NE(first.find("<t v=\"x&#x7;y\">&#x85;&#x80;</t>"), std::string::npos) << first;
+    ASSERT_TRUE(writer.Save());
+    EXPECT_EQ(test::ReadFile(folder.Path("out.vmtx")), first);
 }
 
 TEST(SessionXMLWriter, SaveIntoAMissingFolderAnswersFalse) {
@@ -196,7 +207,7 @@ TEST(SessionXMLWriter, AFailedSaveLeavesTheExistingFileAsItWas) {
     {
         SessionXMLWriter writer(folder.Path16("existing.vmtx"));
         ASSERT_TRUE(writer.CreateDocument(u"vmtx"));
-        ASSERT_TRUE(writer.StartElement(u"name", {{u"bad", u"a\u0001b"}}));
+        ASSERT_TRUE(writer.StartElement(u"name", {{u"bad", u"a\uFFFFb"}}));
         bool saved = true;
         try {
             saved = writer.Save();
