@@ -1,5 +1,6 @@
 #include "format/session.h"
 
+#include "format/channel_layout.h"
 #include "format/clip_groups.h"
 #include "format/metronome.h"
 #include "format/properties.h"
@@ -14,17 +15,6 @@ namespace vspl {
 namespace {
 
 namespace files = qelcore::filesupport;
-
-struct ChannelLayout {
-    const char16_t* name;
-    uint32_t code;
-};
-
-constexpr ChannelLayout kChannelLayouts[] = {{u"mono", 1}, {u"stereo", 2}, {u"fivePointOne", 6}};
-
-const char16_t* ChannelLayoutName(int32_t code) {
-    return code == 1 ? u"mono" : code == 6 ? u"fivePointOne" : u"stereo";
-}
 
 // Looked up once per process: the text does not change while the host runs.
 const String& FormatDescriptionTemplate() {
@@ -85,9 +75,7 @@ void StartSession(ReaderContext& context, const AttributeMap& attributes) {
         if (name == u"sampleRate") {
             ParseInt32(value, sampleRate);
         } else if (name == u"audioChannelType") {
-            for (const ChannelLayout& layout : kChannelLayouts) {
-                if (value == layout.name) session.SetChannelType(layout.code);
-            }
+            if (uint32_t code = 0; ReadChannelLayout(value, code)) session.SetChannelType(code);
         } else if (name == u"duration") {
             ParseInt64(value, duration);
         } else if (name == u"bitDepth") {
@@ -161,7 +149,7 @@ bool WriteSessionSection(const WriteContext& out, HostPtr<HostSessionSource> sou
     const String version = qelcore::config::GetClientVersion();
     const AttributeMap attributes{
         {u"sampleRate", FormatUInt32(sampleRate)},
-        {u"audioChannelType", ChannelLayoutName(channelType)},
+        {u"audioChannelType", ChannelLayoutWord(static_cast<uint32_t>(channelType))},
         {u"duration", FormatInt64(duration)},
         {u"bitDepth", FormatUInt32(bitDepth)},
         {u"appVersion", ShortVersion(version)},

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "format/automation.h"
+#include "format/channel_layout.h"
 #include "format/clips.h"
 #include "format/racks.h"
 #include "format/routing.h"
@@ -19,17 +20,6 @@ namespace {
 
 constexpr uint32_t kMasterTrack = 3;
 constexpr uint32_t kMetronomeTrack = 4;
-
-struct ChannelType {
-    const char16_t* name;
-    uint32_t code;
-};
-
-constexpr ChannelType kChannelTypes[] = {{u"stereo", 2}, {u"mono", 1}, {u"fivePointOne", 6}};
-
-const char16_t* ChannelTypeName(uint32_t code) {
-    return code == 1 ? u"mono" : code == 6 ? u"fivePointOne" : u"stereo";
-}
 
 const char16_t* TrackElementName(uint32_t kind) {
     switch (kind) {
@@ -87,7 +77,7 @@ bool WriteTrackAudioParameters(const WriteContext& out, HostTrackSource& track) 
     const int32_t inputId = track.GetInputID();
     const int32_t hardwareOutputId = track.GetHardwareOutputID();
     const int32_t automationMode = track.GetAutomationMode();
-    const AttributeMap attributes{{u"audioChannelType", ChannelTypeName(channelType)},
+    const AttributeMap attributes{{u"audioChannelType", ChannelLayoutWord(channelType)},
                                   {u"solo", FormatBool(solo)},
                                   {u"recordArmed", FormatBool(recordArmed)},
                                   {u"monitoring", FormatBool(monitoring)},
@@ -167,9 +157,7 @@ void StartTrackAudioParameters(ReaderContext& context, const AttributeMap& attri
     StagedTrack& track = context.area.track;
     for (const auto& [name, value] : attributes) {
         if (name == u"audioChannelType") {
-            for (const ChannelType& type : kChannelTypes) {
-                if (value == type.name) track.channelType = type.code;
-            }
+            ReadChannelLayout(value, track.channelType);
         } else if (name == u"solo") {
             track.solo = ParseBool(value);
         } else if (name == u"recordArmed") {
