@@ -314,9 +314,11 @@ bool SessionXMLWriter::Save() {
         // A document the library could not write whole is not saved.
         if (!serializer.object->write(state_->document, output.object)) return false;
     }
-    std::string bytes(reinterpret_cast<const char*>(buffer.getRawBuffer()), buffer.getLen());
-    if (xml11) bytes = ResolvePlaceholders(bytes);
-    if (bytes.empty()) return false;
+    if (buffer.getLen() == 0) return false;
+    if (!xml11) return WriteFileAtomically(state_->path, buffer.getRawBuffer(), static_cast<uint32_t>(buffer.getLen()));
+    // Only a 1.1 document holds placeholders to resolve.
+    const std::string bytes =
+        ResolvePlaceholders(std::string(reinterpret_cast<const char*>(buffer.getRawBuffer()), buffer.getLen()));
     return WriteFileAtomically(state_->path, reinterpret_cast<const XMLByte*>(bytes.data()),
                                static_cast<uint32_t>(bytes.size()));
 }
