@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "host/qelcore.h"
+
 namespace vspl::sim::journal {
 namespace {
 
@@ -26,24 +28,6 @@ char ShortEscape(uint32_t c) {
     }
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 template <class Value>
 std::string ShortestOf(Value value) {
     std::array<char, 64> buffer{};
@@ -58,22 +42,33 @@ bool IsLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 std::string Quote(std::u16string_view text) {
     std::string out = "\"";
+    // Text that needs no escape is gathered and converted to UTF-8 in one go.
+    std::u16string plain;
+    const auto flush = [&] {
+        out += qelcore::utility::UTF16to8(plain);
+        plain.clear();
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        if (const char letter = ShortEscape(unit)) {
+        if (IsHigh(unit) && i + 1 < text.size() && IsLow(text[i + 1])) {
+            plain += unit;
+            plain += text[++i];
+            continue;
+        }
+        const char letter = ShortEscape(unit);
+        if (!letter && unit >= 0x20 && !IsHigh(unit) && !IsLow(unit)) {
+            plain += unit;
+            continue;
+        }
+        flush();
+        if (letter) {
             out += '\\';
             out += letter;
-        } else if (unit < 0x20) {
-            AppendEscape(out, unit);
-        } else if (IsHigh(unit) && i + 1 < text.size() && IsLow(text[i + 1])) {
-            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else if (IsHigh(unit) || IsLow(unit)) {
-            AppendEscape(out, unit);
         } else {
-            AppendUtf8(out, unit);
+            AppendEscape(out, unit);
         }
     }
+    flush();
     out += '"';
     return out;
 }
