@@ -10,8 +10,7 @@ void StartSessionProperties(ReaderContext& context, const AttributeMap&) {
 }
 
 void StartProperty(ReaderContext& context, const AttributeMap& attributes) {
-    const String* key = FindAttribute(attributes, u"key");
-    context.area.propertyKey = key ? *key : String();
+    context.area.propertyKey = AttributeText(attributes, u"key");
 }
 
 // Without a holder from the host the values are dropped.

@@ -17,11 +17,6 @@ constexpr uint32_t kNoSlotIndex = 0xFFFFFFFF;
 // huge index does not ask for a huge list.
 constexpr size_t kParameterValueLimit = 65536;
 
-String AttributeOrEmpty(const AttributeMap& attributes, const char16_t* name) {
-    const String* value = FindAttribute(attributes, name);
-    return value ? *value : String();
-}
-
 void RememberParameterValue(AreaState& area, uint32_t index, float value) {
     if (index >= kParameterValueLimit) return;
     if (area.parameterValues.size() <= index) area.parameterValues.resize(size_t{index} + 1, 0.0f);
@@ -262,9 +257,9 @@ void ReadComponentAttributes(ReaderContext& context, const AttributeMap& attribu
     area.derivePower = false;
     if (!area.currentComponent) return;
     HostComponent& component = *area.currentComponent;
-    component.SetComponentGuid(AttributeOrEmpty(attributes, u"componentGuid").c_str());
-    component.SetComponentID(AttributeOrEmpty(attributes, u"componentID").c_str());
-    component.SetName(AttributeOrEmpty(attributes, u"name").c_str());
+    component.SetComponentGuid(AttributeText(attributes, u"componentGuid").c_str());
+    component.SetComponentID(AttributeText(attributes, u"componentID").c_str());
+    component.SetName(AttributeText(attributes, u"name").c_str());
     area.poweredGiven = false;
     if (const String* powered = FindAttribute(attributes, u"powered")) {
         component.SetPowered(ParseStrictBool(*powered));

@@ -72,10 +72,8 @@ void StartTrackOutput(ReaderContext& context, const AttributeMap& attributes) {
 }
 
 void StartAudioDevice(ReaderContext& context, const AttributeMap& attributes) {
-    const String* input = FindAttribute(attributes, u"inputID");
-    const String* output = FindAttribute(attributes, u"outputID");
-    context.session->SetInputDevice(input ? input->c_str() : u"");
-    context.session->SetOutputDevice(output ? output->c_str() : u"");
+    context.session->SetInputDevice(AttributeText(attributes, u"inputID").c_str());
+    context.session->SetOutputDevice(AttributeText(attributes, u"outputID").c_str());
 }
 
 void StartInputPort(ReaderContext& context, const AttributeMap& attributes) {

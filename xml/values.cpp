@@ -95,4 +95,10 @@ const String* FindAttribute(const AttributeMap& attributes, const char16_t* name
     return found == attributes.end() ? nullptr : &found->second;
 }
 
+const String& AttributeText(const AttributeMap& attributes, const char16_t* name) {
+    static const String empty;
+    const String* value = FindAttribute(attributes, name);
+    return value ? *value : empty;
+}
+
 }  // namespace vspl

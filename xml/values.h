@@ -46,5 +46,7 @@ void Trim(String& text);
 
 // The attribute's value, or null when the element has none of that name.
 const String* FindAttribute(const AttributeMap& attributes, const char16_t* name);
+// The attribute's value, or the empty text when the element has none.
+const String& AttributeText(const AttributeMap& attributes, const char16_t* name);
 
 }  // namespace vspl
