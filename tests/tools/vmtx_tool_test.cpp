@@ -1,13 +1,13 @@
 // The vmtx command, run as a user runs it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/vmtx_command.h"
 
 namespace vspl {
 namespace {
@@ -15,32 +15,11 @@ namespace {
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using test::Outcome;
 using test::ReadFile;
+using test::RunVmtx;
 using test::ScratchFolder;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ShellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
-    std::string command = ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx");
-    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
-    command += " >" + ShellQuoted(folder.Path("stdout")) + " 2>" + ShellQuoted(folder.Path("stderr")) + " </dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome outcome;
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = ReadFile(folder.Path("stdout"));
-    outcome.err = ReadFile(folder.Path("stderr"));
-    return outcome;
-}
+using test::ShellQuoted;
 
 TEST(VmtxTool, WrongUsageShowsTheUsageAndExitsTwo) {
     ScratchFolder folder;
