@@ -32,6 +32,10 @@ TEST(VmtxTool, WrongUsageShowsTheUsageAndExitsTwo) {
         {"--plugin"},
         {"--plugin", "x.vspl"},
         {"info", "--plugin", "x.vspl"},
+        {"info", "--bogus", "a.vmtx"},
+        {"media"},
+        {"diff", "a.vmtx"},
+        {"dump", "a.vmtx", "b.vmtx"},
     };
     for (const std::vector<std::string>& use : uses) {
         const Outcome outcome = RunVmtx(folder, use);
@@ -108,6 +112,35 @@ TEST(VmtxTool, SampleRoundTripsToTheSameBytesAndSummarizes) {
     EXPECT_THAT(info.out, HasSubstr("\nTracks: 2 audio, 1 bus, 1 master, 1 metronome, 2 video; clips: 3 audio, 2 video\n"));
     EXPECT_THAT(info.out, HasSubstr("\n  7 \"/media/unused\\t'spare'\\n.aiff\" [VEL.AIFF] (missing)\n"));
     EXPECT_THAT(info.out, HasSubstr("\nUnused media files: 7\nClips naming no media file: none\nMessages (0):\n"));
+}
+
+TEST(VmtxTool, HelpForTheToolAndForEachCommand) {
+    ScratchFolder folder;
+    const Outcome help = RunVmtx(folder, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_THAT(help.out, StartsWith("usage: vmtx [--plugin PATH] COMMAND ARGS\ncommands:\n  info FILE [--json]\n"));
+    for (const std::string command : {"info", "media", "relink", "diff", "dump", "trace", "roundtrip", "sample"}) {
+        EXPECT_THAT(help.out, HasSubstr("\n  " + command + " ")) << command;
+        const Outcome outcome = RunVmtx(folder, {command, "--help"});
+        EXPECT_EQ(outcome.status, 0) << command;
+        EXPECT_EQ(outcome.err, "") << command;
+        EXPECT_THAT(outcome.out, StartsWith("usage: vmtx [--plugin PATH] " + command + " ")) << command;
+    }
+}
+
+// "-" writes the document to standard output, just as to a file in the
+// input's folder (or, for the sample, the current folder).
+TEST(VmtxTool, DashWritesTheDocumentToStandardOutput) {
+    ScratchFolder folder;
+    const std::string vmtx = ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx");
+    const std::string command = "cd " + ShellQuoted(folder.Folder()) + " && " + vmtx + " sample - >piped.vmtx && " +
+                                vmtx + " sample written.vmtx && " + vmtx + " roundtrip written.vmtx - >round.vmtx";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string written = ReadFile(folder.Path("written.vmtx"));
+    EXPECT_THAT(written, StartsWith("\xEF\xBB\xBF<?xml version=\"1.1\""));
+    EXPECT_EQ(ReadFile(folder.Path("piped.vmtx")), written);
+    EXPECT_EQ(ReadFile(folder.Path("round.vmtx")), written);
 }
 
 // On a terminal the progress reports drive one line that is cleared at the end.
