@@ -79,7 +79,7 @@ private:
         if (before.is_null() && after.is_object()) return Report(Where(path, name) + ": added");
         if (before.is_object() && after.is_null()) return Report(Where(path, name) + ": removed");
         const ListKind* kind = FindList(name);
-        if (kind && before.is_array() && after.is_array()) return List(*kind, before, after, path);
+        if (kind && AllObjects(before) && AllObjects(after)) return List(*kind, before, after, path);
         Report(Where(path, name) + ": " + JsonText(before) + " -> " + JsonText(after));
     }
 
@@ -105,6 +105,14 @@ private:
         for (size_t k = 0; k < after.size(); ++k) {
             if (!matched[k]) Report(Where(With(path, Label(kind, after[k], k), false)) + Named(after[k]) + ": added");
         }
+    }
+
+    static bool AllObjects(const Json& list) {
+        if (!list.is_array()) return false;
+        for (const Json& item : list) {
+            if (!item.is_object()) return false;
+        }
+        return true;
     }
 
     // The key of an item with its occurrence among the items before it.
