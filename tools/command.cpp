@@ -136,10 +136,14 @@ std::filesystem::path TemporaryBeside(const std::string& besidePath) {
     return folder / (".vmtx-" + std::to_string(getpid()) + "-standard-output.vmtx");
 }
 
-bool CopyToStandardOutput(const std::filesystem::path& file) {
+// The file's bytes; false when it cannot be read.
+bool ReadBytes(const std::filesystem::path& file, std::string& bytes) {
     std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.good() || in.eof();
+}
+
+bool WriteToStandardOutput(const std::string& bytes) {
 #ifdef _WIN32
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);  // the document's bytes, line ends untouched
@@ -155,14 +159,19 @@ bool Run::Export(sim::Session& session, const std::string& path, const std::stri
     if (path != kStandardOutput) return Perform(session, false, "export to " + path, path);
     const std::filesystem::path temporary = TemporaryBeside(besidePath);
     const std::string temporaryName = Utf8Name(temporary);
-    bool exported = Perform(session, false, "export to standard output (through " + temporaryName + ")",
-                            temporaryName);
-    if (exported && !CopyToStandardOutput(temporary)) {
+    std::string bytes;
+    bool exported = Perform(session, false, "export to standard output (through " + temporaryName + ")", temporaryName);
+    if (exported && !ReadBytes(temporary, bytes)) {
+        Fail("cannot read back " + temporaryName);
+        exported = false;
+    }
+    // Gone before the copy, which a closed pipe can end at any byte.
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    if (exported && !WriteToStandardOutput(bytes)) {
         Fail("cannot write the document to standard output");
         exported = false;
     }
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
     return exported;
 }
 

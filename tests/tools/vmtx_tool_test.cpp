@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,22 @@ TEST(VmtxTool, DashWritesTheDocumentToStandardOutput) {
     EXPECT_THAT(written, StartsWith("\xEF\xBB\xBF<?xml version=\"1.1\""));
     EXPECT_EQ(ReadFile(folder.Path("piped.vmtx")), written);
     EXPECT_EQ(ReadFile(folder.Path("round.vmtx")), written);
+}
+
+// A reader that stops early (a pipe into head) must not leave the temporary
+// document behind in the input's folder; the example outgrows a pipe's buffer.
+TEST(VmtxTool, DashLeavesNothingBehindWhenTheReaderStopsEarly) {
+    ScratchFolder folder;
+    const std::string input = folder.Write("in.vmtx", ReadFile(std::string(VMTX_EXAMPLES_DIR) + "/session.vmtx"));
+    ASSERT_GT(ReadFile(input).size(), 65536u);
+    const std::string command = ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx") + " roundtrip " + ShellQuoted(input) +
+                                " - 2>/dev/null | head -c 10 >/dev/null";
+    std::system(command.c_str());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Folder())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(names, ::testing::ElementsAre("in.vmtx"));
 }
 
 // On a terminal the progress reports drive one line that is cleared at the end.
