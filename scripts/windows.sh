@@ -9,7 +9,7 @@ root="$(pwd)"
 out="$root/build-windows"
 source scripts/deps.sh
 
-VMTX_PACKAGES="cmake ninja-build dpkg-dev libboost-dev mingw-w64 g++-mingw-w64-x86-64-posix wine wine64"
+VMTX_PACKAGES="cmake ninja-build dpkg-dev libboost-dev nlohmann-json3-dev mingw-w64 g++-mingw-w64-x86-64-posix wine wine64"
 XERCES_PREFIX="$out/xerces"
 
 # apt-get source needs a source entry; Debian's image lists binaries only.
@@ -72,6 +72,12 @@ vmtx_boost_headers() {
     ln -sfn /usr/include/boost "$out/boost-include/boost"
 }
 
+# Debian's nlohmann/json headers (header-only, for vmtx), the same way.
+vmtx_json_headers() {
+    mkdir -p "$out/json-include"
+    ln -sfn /usr/include/nlohmann "$out/json-include/nlohmann"
+}
+
 vmtx_build_windows() {
     local werror=OFF
     [ -n "${CI:-}" ] && werror=ON
@@ -81,6 +87,7 @@ vmtx_build_windows() {
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
         -DCMAKE_MODULE_LINKER_FLAGS_RELEASE=-s -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
         -DCMAKE_FIND_ROOT_PATH="$XERCES_PREFIX" -DBoost_INCLUDE_DIR="$out/boost-include" \
+        -DVMTX_JSON_INCLUDE_DIR="$out/json-include" \
         -DVMTX_TESTS=OFF -DVMTX_WERROR="$werror" >/dev/null
     ninja -C "$out" VmtxNative vmtx
 }
@@ -89,5 +96,6 @@ mkdir -p "$out"
 vmtx_install_packages
 vmtx_build_xerces
 vmtx_boost_headers
+vmtx_json_headers
 vmtx_build_windows
 tests/windows/run.sh "$out"

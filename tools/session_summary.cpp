@@ -241,8 +241,120 @@ private:
     std::set<int32_t> fileIds_;
 };
 
+std::string Utf8(const std::u16string& text) { return qelcore::utility::UTF16to8(text); }
+
+Json TrackJson(const sim::Track& track) {
+    Json out;
+    out["id"] = track.id;
+    out["kind"] = KindText(track.kind);
+    out["name"] = Utf8(track.name);
+    if (track.effectsRack) {
+        Json slots = Json::array();
+        for (const auto& slot : track.effectsRack->slots) {
+            slots.push_back({{"name", Utf8(slot->component.name)}, {"bypassed", slot->bypassed}});
+        }
+        out["effects"] = slots;
+    } else {
+        out["effects"] = nullptr;
+    }
+    out["sends"] = track.sendList ? track.sendList->slots.size() : 0;
+    out["editParameters"] = track.editParameters.size();
+    std::set<int32_t> files;
+    for (const auto& clip : track.clips) files.insert(clip->fileId);
+    out["clips"] = track.clips.size();
+    out["files"] = files;
+    return out;
+}
+
+Json PortsJson(const std::u16string& device, const std::vector<sim::Port>& ports) {
+    Json list = Json::array();
+    for (const sim::Port& port : ports) list.push_back({{"id", port.id}, {"name", Utf8(port.name)}});
+    return {{"device", Utf8(device)}, {"ports", list}};
+}
+
 }  // namespace
 
 void PrintSummary(const sim::Session& session, std::ostream& out) { Summary(session, out).Print(); }
+
+Json SummaryJson(const sim::Session& session) {
+    Json out;
+    out["name"] = Utf8(session.name);
+    out["sampleRate"] = session.sampleRate;
+    out["channels"] = ChannelsText(session.channelType);
+    out["duration"] = session.duration;
+    if (session.sampleRate > 0) {
+        out["durationSeconds"] = static_cast<double>(session.duration) / session.sampleRate;
+    } else {
+        out["durationSeconds"] = nullptr;
+    }
+    out["bitDepth"] = session.bitDepth;
+    out["format"] = Utf8(session.formatDescription);
+
+    std::set<int32_t> fileIds;
+    Json files = Json::array();
+    for (const auto& file : session.files) {
+        fileIds.insert(file->id);
+        files.push_back({{"id", file->id},
+                         {"path", Utf8(file->path)},
+                         {"mediaHandler", Utf8(file->mediaHandler)},
+                         {"missing", !PathExists(file->path)}});
+    }
+    out["files"] = files;
+    Json tracks = Json::array();
+    for (const auto& track : session.tracks) tracks.push_back(TrackJson(*track));
+    out["tracks"] = tracks;
+    Json videoTracks = Json::array();
+    for (const auto& track : session.videoTracks) {
+        std::set<int32_t> used;
+        for (const auto& clip : track->clips) used.insert(clip->fileId);
+        videoTracks.push_back(
+            {{"id", track->id}, {"name", Utf8(track->name)}, {"clips", track->clips.size()}, {"files", used}});
+    }
+    out["videoTracks"] = videoTracks;
+    Json groups = Json::array();
+    for (const auto& group : session.clipGroups) {
+        groups.push_back({{"id", group->id}, {"name", Utf8(group->name)}, {"items", group->items.size()}});
+    }
+    out["clipGroups"] = groups;
+    if (const sim::Metronome* metronome = session.metronome.get()) {
+        out["metronome"] = {{"enabled", metronome->enabled},
+                            {"soundSet", metronome->soundSet},
+                            {"beats", metronome->pattern.size()},
+                            {"track", metronome->track ? TrackJson(*metronome->track) : Json()}};
+    } else {
+        out["metronome"] = nullptr;
+    }
+    out["sessionState"] = {
+        {"playHead", session.currentTime},
+        {"selection", {{"start", session.selection.start}, {"duration", session.selection.duration}}},
+        {"timeFormat", {{"code", session.timeFormat.code}, {"name", TimeFormatText(session.timeFormat.code)}}},
+        {"tempo", {{"beatsPerMinute", session.tempo.beatsPerMinute}, {"beatsPerBar", session.tempo.beatsPerBar}}}};
+    out["properties"] = session.properties ? session.properties->entries.size() : 0;
+    out["audioDevice"] = {{"input", PortsJson(session.inputDevice, session.inputPorts)},
+                          {"output", PortsJson(session.outputDevice, session.outputPorts)}};
+
+    std::set<int32_t> used;
+    Json dangling = Json::array();
+    const auto visit = [&](bool video, uint32_t trackId, int32_t clipId, int32_t fileId) {
+        used.insert(fileId);
+        if (!fileIds.count(fileId)) {
+            dangling.push_back({{"video", video}, {"trackId", trackId}, {"clipId", clipId}, {"fileId", fileId}});
+        }
+    };
+    for (const auto& track : session.tracks) {
+        for (const auto& clip : track->clips) visit(false, track->id, clip->id, clip->fileId);
+    }
+    for (const auto& track : session.videoTracks) {
+        for (const auto& clip : track->clips) visit(true, track->id, clip->id, clip->fileId);
+    }
+    Json unused = Json::array();
+    for (const int32_t id : fileIds) {
+        if (!used.count(id)) unused.push_back(id);
+    }
+    out["unusedFiles"] = unused;
+    out["clipsNamingNoFile"] = dangling;
+    out["messages"] = session.messages;
+    return out;
+}
 
 }  // namespace vspl::tool

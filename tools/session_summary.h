@@ -3,6 +3,8 @@
 
 #include <ostream>
 
+#include "tools/session_json.h"
+
 namespace vspl::sim {
 class Session;
 }
@@ -10,5 +12,8 @@ class Session;
 namespace vspl::tool {
 
 void PrintSummary(const sim::Session& session, std::ostream& out);
+
+// The same summary as JSON, for `vmtx info --json`.
+Json SummaryJson(const sim::Session& session);
 
 }  // namespace vspl::tool

@@ -1,233 +1,196 @@
 // vmtx: drives the session plug-in the way the host does, against the
-// in-memory host, to inspect, trace, round-trip and produce session files.
+// in-memory host, to inspect, compare, repair, trace, round-trip and produce
+// session files.
 #ifdef _WIN32
 #include <windows.h>
 #endif
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
+#include <cstddef>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "host/qelcore.h"
-#include "hostsim/plugin_host.h"
 #include "hostsim/sample.h"
 #include "hostsim/session.h"
+#include "tools/command.h"
+#include "tools/commands.h"
 #include "tools/plugin_library.h"
 #include "tools/session_summary.h"
-#include "tools/utf8_path.h"
 
 namespace vspl::tool {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-
-constexpr char kUsage[] =
-    "usage: vmtx [--plugin PATH] COMMAND ARGS\n"
-    "commands:\n"
-    "  info FILE           import FILE and print a summary of the session\n"
-    "  trace FILE          print every call an import of FILE makes on the host\n"
-    "  roundtrip IN OUT    import IN and export the same session to OUT\n"
-    "  sample OUT          export the sample session to OUT\n"
-    "options:\n"
-    "  --plugin PATH       the plug-in to load (default: VmtxNative.vspl beside vmtx)\n";
-
-struct Arguments {
-    std::string plugin;
-    std::string command;
-    std::vector<std::string> operands;
-};
-
-// Parses the command line; false when it is not a valid use.
-bool ParseArguments(int argc, char** argv, Arguments& arguments) {
-    int next = 1;
-    if (next < argc && std::string(argv[next]) == "--plugin") {
-        if (next + 1 >= argc) return false;
-        arguments.plugin = argv[next + 1];
-        next += 2;
-    }
-    if (next >= argc) return false;
-    arguments.command = argv[next++];
-    for (; next < argc; ++next) arguments.operands.emplace_back(argv[next]);
-    const size_t wanted = arguments.command == "info" || arguments.command == "trace" ? 1
-                          : arguments.command == "roundtrip"                        ? 2
-                          : arguments.command == "sample"                           ? 1
-                                                                                    : 0;
-    return wanted != 0 && arguments.operands.size() == wanted;
-}
-
-void Fail(const std::string& message) { std::cerr << "vmtx: " << message << "\n"; }
-
-// The sink's messages, one a line (most already end with a line feed).
-void PrintMessages(const sim::Session& session) {
-    for (const std::string& message : session.messages) {
-        std::cerr << message << (message.ends_with('\n') ? "" : "\n");
-    }
-}
-
-// The progress of the running operation as one line on a terminal.
-class ProgressLine {
-public:
-    explicit ProgressLine(sim::Session& session) : session_(session) {
-        if (isatty(STDERR_FILENO) != 1) return;
-        session.onProgress = [this](const sim::Progress& progress) {
-            std::fprintf(stderr, "\r%s %d/%d", operation_.c_str(), progress.step, progress.total);
-            std::fflush(stderr);
-            written_ = true;
-        };
-    }
-    ~ProgressLine() {
-        Clear();
-        session_.onProgress = nullptr;
-    }
-    ProgressLine(const ProgressLine&) = delete;
-    ProgressLine& operator=(const ProgressLine&) = delete;
-
-    void Begin(std::string operation) {
-        Clear();
-        operation_ = std::move(operation);
-    }
-    void Clear() {
-        if (!written_) return;
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-        written_ = false;
-    }
-
-private:
-    sim::Session& session_;
-    bool written_ = false;
-    std::string operation_;
-};
-
-// One run of the plug-in: registered at construction, shut down at the end.
-class Run {
-public:
-    Run(PluginLibrary& plugin, sim::Session& session) : plugin_(plugin), session_(session), progress_(session) {}
-    ~Run() {
-        progress_.Clear();
-        if (registered_) plugin_.Shutdown();
-    }
-    Run(const Run&) = delete;
-    Run& operator=(const Run&) = delete;
-
-    bool Register() {
-        sim::Registrar registrar;
-        const int32_t code = plugin_.Register(registrar);
-        registered_ = true;
-        if (code != kOk) Fail("registration of the plug-in failed (code " + std::to_string(code) + ")");
-        return code == kOk;
-    }
-
-    bool Import(const std::string& path) {
-        progress_.Begin("import");
-        return Perform("import of " + path, path, [this] { return plugin_.Import(*session_.ImportSide()); });
-    }
-
-    bool Export(const std::string& path) {
-        progress_.Begin("export");
-        return Perform("export to " + path, path, [this] { return plugin_.Export(*session_.ExportSide()); });
-    }
-
-private:
-    template <class Operation>
-    bool Perform(const std::string& what, const std::string& path, Operation operation) {
-        sim::PathSource source(qelcore::utility::UTF8to16(AbsolutePath(path)));
-        int32_t code = plugin_.SetFilePath(source);
-        if (code == kOk) code = operation();
-        progress_.Clear();
-        if (code == kOk) return true;
-        PrintMessages(session_);
-        Fail(what + " failed (code " + std::to_string(code) + ", " + DescribeResult(code) + ")");
-        return false;
-    }
-
-    // The full path a host would pass; relative media paths are taken from its folder.
-    static std::string AbsolutePath(const std::string& path) {
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(Utf8Path(path), error);
-        return error ? path : Utf8Name(absolute.lexically_normal());
-    }
-
-    PluginLibrary& plugin_;
-    sim::Session& session_;
-    ProgressLine progress_;
-    bool registered_ = false;
-};
-
-bool InputExists(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(Utf8Path(path), error)) return true;
-    Fail("cannot read " + path + ": no such file");
-    return false;
-}
-
-int Info(PluginLibrary& plugin, const std::string& file) {
-    if (!InputExists(file)) return kExitFailed;
+int Info(Tool& tool, const Operands& operands) {
+    Arguments arguments;
+    if (!arguments.Parse(operands, {{"--json"}})) return tool.Misuse(arguments.problem());
+    if (arguments.positional().size() != 1) return tool.Misuse();
     sim::Session session;
-    Run run(plugin, session);
-    if (!run.Register() || !run.Import(file)) return kExitFailed;
-    PrintSummary(session, std::cout);
+    if (!ImportSession(tool, arguments.positional()[0], session)) return kExitFailed;
+    if (arguments.Has("--json")) {
+        std::cout << SummaryJson(session).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    } else {
+        PrintSummary(session, std::cout);
+    }
     return kExitOk;
 }
 
-int Trace(PluginLibrary& plugin, const std::string& file) {
+int Trace(Tool& tool, const Operands& operands) {
+    if (operands.size() != 1) return tool.Misuse();
+    const std::string& file = operands[0];
     if (!InputExists(file)) return kExitFailed;
+    PluginLibrary* plugin = tool.Plugin();
+    if (!plugin) return kExitFailed;
     sim::Session session;
-    Run run(plugin, session);
+    Run run(*plugin);
     if (!run.Register()) return kExitFailed;
-    const bool imported = run.Import(file);
+    const bool imported = run.Import(session, file);
     for (const std::string& line : session.journal) std::cout << line << "\n";
     return imported ? kExitOk : kExitFailed;
 }
 
-int Roundtrip(PluginLibrary& plugin, const std::string& in, const std::string& out) {
+int Roundtrip(Tool& tool, const Operands& operands) {
+    if (operands.size() != 2) return tool.Misuse();
+    const std::string& in = operands[0];
     if (!InputExists(in)) return kExitFailed;
+    PluginLibrary* plugin = tool.Plugin();
+    if (!plugin) return kExitFailed;
     sim::Session session;
-    Run run(plugin, session);
-    if (!run.Register() || !run.Import(in) || !run.Export(out)) return kExitFailed;
+    Run run(*plugin);
+    if (!run.Register() || !run.Import(session, in) || !run.Export(session, operands[1], in)) return kExitFailed;
     PrintMessages(session);
     return kExitOk;
 }
 
-int Sample(PluginLibrary& plugin, const std::string& out) {
+int Sample(Tool& tool, const Operands& operands) {
+    if (operands.size() != 1) return tool.Misuse();
+    PluginLibrary* plugin = tool.Plugin();
+    if (!plugin) return kExitFailed;
     sim::Session session;
     sim::BuildSampleSession(session);
-    Run run(plugin, session);
-    if (!run.Register() || !run.Export(out)) return kExitFailed;
+    Run run(*plugin);
+    // On standard output the document is written as if it lay in the current folder.
+    if (!run.Register() || !run.Export(session, operands[0], "vmtx.vmtx")) return kExitFailed;
     PrintMessages(session);
     return kExitOk;
 }
 
+// One row a command: its name, operands, one line for the usage, the text of
+// `vmtx COMMAND --help`, and what runs it.
+struct Command {
+    std::string_view name;
+    std::string_view operands;
+    std::string_view summary;
+    std::string_view help;
+    int (*run)(Tool& tool, const Operands& operands);
+};
+
+constexpr Command kCommands[] = {
+    {"info", "FILE [--json]", "import FILE and print a summary of the session",
+     "Prints the header, tracks, clips, media files (marking missing ones), racks, sends,\n"
+     "device, clip groups, metronome, session state, properties and the plug-in's messages.\n"
+     "--json prints the same summary as JSON.\n",
+     Info},
+    {"media", "FILE [--missing]", "list the media files, their clips, and which are missing",
+     "One line a media file: id, resolved path, whether it exists and its size, and the\n"
+     "clips (track and clip id) that use it, or \"unused\"; then the clips whose file id\n"
+     "names no media file. --missing prints only the missing files and exits 1 when\n"
+     "there are any.\n",
+     Media},
+    {"relink", "FILE --search DIR [--search DIR ...] (-o OUT | --in-place)",
+     "find missing media files by name under DIR and save the session with their new paths",
+     "Looks each missing media file up by its file name under the search folders and\n"
+     "their subfolders. One match relinks it; several are reported as ambiguous and left\n"
+     "alone (the session records no file size to choose by). The session is written to\n"
+     "OUT (\"-\": standard output, with the report on standard error) or, with\n"
+     "--in-place, saved over FILE by the plug-in's atomic save; FILE is left unchanged\n"
+     "when nothing was relinked. Exits 1 when media files are still missing or ambiguous.\n",
+     Relink},
+    {"diff", "A B", "compare the sessions of two documents",
+     "Imports both and prints each difference between the values the host holds, one a\n"
+     "line, as a path of objects (track 3 \"Drums\" / clip 7 / fadeIn startPoint: 480 -> 960);\n"
+     "objects only in A are removed, only in B added. Exits 0 when the sessions are equal,\n"
+     "1 when they differ.\n",
+     Diff},
+    {"dump", "FILE", "print everything the imported session holds as JSON",
+     "Every object and value the in-memory host holds after importing FILE, in a stable\n"
+     "order: ids as numbers, texts as strings, byte payloads as hex, unset values null.\n",
+     Dump},
+    {"trace", "FILE", "print every call an import of FILE makes on the host",
+     "One call a line, also when the import fails.\n", Trace},
+    {"roundtrip", "IN OUT", "import IN and export the same session to OUT",
+     "OUT \"-\" writes the document to standard output, with relative media paths taken\n"
+     "from IN's folder.\n",
+     Roundtrip},
+    {"sample", "OUT", "export the sample session to OUT",
+     "The sample session uses every element of the format. OUT \"-\" writes it to\n"
+     "standard output.\n",
+     Sample},
+};
+
+constexpr std::string_view kUsageLine = "usage: vmtx [--plugin PATH] COMMAND ARGS\n";
+
+std::string Usage() {
+    std::string usage(kUsageLine);
+    usage += "commands:\n";
+    for (const Command& command : kCommands) {
+        usage += "  " + std::string(command.name) + " " + std::string(command.operands) + "\n      " +
+                 std::string(command.summary) + "\n";
+    }
+    usage +=
+        "options:\n"
+        "  --plugin PATH       the plug-in to load (default: VmtxNative.vspl beside vmtx)\n"
+        "  vmtx COMMAND --help describes a command\n"
+        "exit status: 0 done, 1 failed (or different, or missing media), 2 wrong usage\n";
+    return usage;
+}
+
+const Command* FindCommand(std::string_view name) {
+    for (const Command& command : kCommands) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
+}
+
+bool IsHelp(std::string_view argument) { return argument == "--help" || argument == "-h"; }
+
 int Main(int argc, char** argv) {
-    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        std::cout << kUsage;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && IsHelp(arguments[0])) {
+        std::cout << Usage();
         return kExitOk;
     }
-    Arguments arguments;
-    if (!ParseArguments(argc, argv, arguments)) {
-        std::cerr << kUsage;
+    std::string pluginPath;
+    size_t next = 0;
+    if (next < arguments.size() && arguments[next] == "--plugin") {
+        if (next + 1 >= arguments.size()) {
+            std::cerr << Usage();
+            return kExitUsage;
+        }
+        pluginPath = arguments[next + 1];
+        next += 2;
+    }
+    const Command* command = next < arguments.size() ? FindCommand(arguments[next]) : nullptr;
+    if (!command) {
+        std::cerr << Usage();
+        if (next < arguments.size()) Fail("no command " + arguments[next]);
         return kExitUsage;
     }
-    const std::string pluginPath = arguments.plugin.empty() ? DefaultPluginPath() : arguments.plugin;
-    std::string error;
-    const std::unique_ptr<PluginLibrary> plugin = PluginLibrary::Load(pluginPath, error);
-    if (!plugin) {
-        Fail("cannot load the plug-in " + pluginPath + ": " + error);
-        return kExitFailed;
+    const Operands operands(arguments.begin() + static_cast<std::ptrdiff_t>(next) + 1, arguments.end());
+    if (operands.size() == 1 && IsHelp(operands[0])) {
+        std::cout << "usage: vmtx [--plugin PATH] " << command->name << " " << command->operands << "\n"
+                  << command->summary << ".\n"
+                  << command->help;
+        return kExitOk;
     }
-    const std::vector<std::string>& operands = arguments.operands;
-    if (arguments.command == "info") return Info(*plugin, operands[0]);
-    if (arguments.command == "trace") return Trace(*plugin, operands[0]);
-    if (arguments.command == "roundtrip") return Roundtrip(*plugin, operands[0], operands[1]);
-    return Sample(*plugin, operands[0]);
+    Tool tool(pluginPath.empty() ? DefaultPluginPath() : pluginPath);
+    const int status = command->run(tool, operands);
+    if (status == kExitUsage) {
+        std::cerr << Usage();
+        if (!tool.problem().empty()) Fail(tool.problem());
+    }
+    return status;
 }
 
 }  // namespace

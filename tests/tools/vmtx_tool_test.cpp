@@ -1,13 +1,14 @@
 // The vmtx command, run as a user runs it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/vmtx_command.h"
 
 namespace vspl {
 namespace {
@@ -15,32 +16,11 @@ namespace {
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using test::Outcome;
 using test::ReadFile;
+using test::RunVmtx;
 using test::ScratchFolder;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ShellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
-    std::string command = ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx");
-    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
-    command += " >" + ShellQuoted(folder.Path("stdout")) + " 2>" + ShellQuoted(folder.Path("stderr")) + " </dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome outcome;
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = ReadFile(folder.Path("stdout"));
-    outcome.err = ReadFile(folder.Path("stderr"));
-    return outcome;
-}
+using test::ShellQuoted;
 
 TEST(VmtxTool, WrongUsageShowsTheUsageAndExitsTwo) {
     ScratchFolder folder;
@@ -53,6 +33,10 @@ TEST(VmtxTool, WrongUsageShowsTheUsageAndExitsTwo) {
         {"--plugin"},
         {"--plugin", "x.vspl"},
         {"info", "--plugin", "x.vspl"},
+        {"info", "--bogus", "a.vmtx"},
+        {"media"},
+        {"diff", "a.vmtx"},
+        {"dump", "a.vmtx", "b.vmtx"},
     };
     for (const std::vector<std::string>& use : uses) {
         const Outcome outcome = RunVmtx(folder, use);
@@ -129,6 +113,51 @@ TEST(VmtxTool, SampleRoundTripsToTheSameBytesAndSummarizes) {
     EXPECT_THAT(info.out, HasSubstr("\nTracks: 2 audio, 1 bus, 1 master, 1 metronome, 2 video; clips: 3 audio, 2 video\n"));
     EXPECT_THAT(info.out, HasSubstr("\n  7 \"/media/unused\\t'spare'\\n.aiff\" [VEL.AIFF] (missing)\n"));
     EXPECT_THAT(info.out, HasSubstr("\nUnused media files: 7\nClips naming no media file: none\nMessages (0):\n"));
+}
+
+TEST(VmtxTool, HelpForTheToolAndForEachCommand) {
+    ScratchFolder folder;
+    const Outcome help = RunVmtx(folder, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_THAT(help.out, StartsWith("usage: vmtx [--plugin PATH] COMMAND ARGS\ncommands:\n  info FILE [--json]\n"));
+    for (const std::string command : {"info", "media", "relink", "diff", "dump", "trace", "roundtrip", "sample"}) {
+        EXPECT_THAT(help.out, HasSubstr("\n  " + command + " ")) << command;
+        const Outcome outcome = RunVmtx(folder, {command, "--help"});
+        EXPECT_EQ(outcome.status, 0) << command;
+        EXPECT_EQ(outcome.err, "") << command;
+        EXPECT_THAT(outcome.out, StartsWith("usage: vmtx [--plugin PATH] " + command + " ")) << command;
+    }
+}
+
+// "-" writes the document to standard output, just as to a file in the
+// input's folder (or, for the sample, the current folder).
+TEST(VmtxTool, DashWritesTheDocumentToStandardOutput) {
+    ScratchFolder folder;
+    const std::string vmtx = ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx");
+    const std::string command = "cd " + ShellQuoted(folder.Folder()) + " && " + vmtx + " sample - >piped.vmtx && " +
+                                vmtx + " sample written.vmtx && " + vmtx + " roundtrip written.vmtx - >round.vmtx";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string written = ReadFile(folder.Path("written.vmtx"));
+    EXPECT_THAT(written, StartsWith("\xEF\xBB\xBF<?xml version=\"1.1\""));
+    EXPECT_EQ(ReadFile(folder.Path("piped.vmtx")), written);
+    EXPECT_EQ(ReadFile(folder.Path("round.vmtx")), written);
+}
+
+// A reader that stops early (a pipe into head) must not leave the temporary
+// document behind in the input's folder; the example outgrows a pipe's buffer.
+TEST(VmtxTool, DashLeavesNothingBehindWhenTheReaderStopsEarly) {
+    ScratchFolder folder;
+    const std::string input = folder.Write("in.vmtx", ReadFile(std::string(VMTX_EXAMPLES_DIR) + "/session.vmtx"));
+    ASSERT_GT(ReadFile(input).size(), 65536u);
+    const std::string command = ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx") + " roundtrip " + ShellQuoted(input) +
+                                " - 2>/dev/null | head -c 10 >/dev/null";
+    std::system(command.c_str());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Folder())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(names, ::testing::ElementsAre("in.vmtx"));
 }
 
 // On a terminal the progress reports drive one line that is cleared at the end.

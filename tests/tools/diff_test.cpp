@@ -1,0 +1,171 @@
+// vmtx diff: sessions compared by what the host holds after each import.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/vmtx_command.h"
+
+namespace vspl {
+namespace {
+
+using test::Outcome;
+using test::RunVmtx;
+using test::ScratchFolder;
+
+constexpr char kBase[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<vmtx version="1.0">
+  <session appBuild="8.1.0.1" appVersion="8.1" sampleRate="48000" duration="96000">
+    <name>Band</name>
+    <tracks>
+      <audioTrack id="3" index="0">
+        <trackParameters trackHue="0.5"><name>Drums</name></trackParameters>
+        <audioClip id="7" fileID="1" startPoint="0" endPoint="4800">
+          <fadeIn startPoint="0" endPoint="480" type="cosine"/>
+        </audioClip>
+        <audioClip id="8" fileID="2" name="Snare" startPoint="4800" endPoint="9600"/>
+      </audioTrack>
+      <audioTrack id="4" index="1">
+        <trackParameters><name>Bass</name></trackParameters>
+      </audioTrack>
+    </tracks>
+    <sessionState ctiPosition="100">
+      <selectionState selectionStart="10" selectionDuration="20"/>
+    </sessionState>
+    <clipGroups>
+      <clipGroup id="40" hue="0.25"><name>Hits</name><item trackID="3" clipID="7"/></clipGroup>
+    </clipGroups>
+    <properties><property key="author">Ann &amp; Bo</property></properties>
+  </session>
+  <files>
+    <file id="1" absolutePath="/vmtx-media/kick.wav" mediaHandlerID="VEL.WAV"/>
+    <file id="2" absolutePath="/vmtx-media/snare.wav"/>
+  </files>
+  <audioDevice inputID="Desk"><inputPort id="1" name="In 1"/></audioDevice>
+</vmtx>
+)";
+
+// kBase in other clothes: attribute order, quotes, spacing, character
+// references and a comment; the media handler by its readable name beside
+// its id, a redundant relative path and another build number, which the
+// reader does not keep.
+constexpr char kBaseReformatted[] = R"(<vmtx
+  version='1.0'><!-- written by hand -->
+<session duration='96000' sampleRate="48000"   appVersion="8.1" appBuild="8.1.0.999"><name>
+  B&#x61;nd
+</name><tracks><audioTrack index="0" id="3"><trackParameters trackHue="0.50"><name>Drums</name></trackParameters>
+<audioClip endPoint="4800" startPoint="0" fileID="1" id="7"><fadeIn type="cosine" endPoint="480" startPoint="0"/></audioClip>
+<audioClip name="&#x53;nare" endPoint="9600" startPoint="4800" fileID="2" id="8"></audioClip></audioTrack>
+<audioTrack id="4" index="1"><trackParameters><name><![CDATA[Bass]]></name></trackParameters></audioTrack></tracks>
+<sessionState ctiPosition="100"><selectionState selectionDuration="20" selectionStart="10"/></sessionState>
+<clipGroups><clipGroup hue="0.25" id="40"><name>Hits</name><item clipID="7" trackID="3"/></clipGroup></clipGroups>
+<properties><property key="author"><![CDATA[Ann & Bo]]></property></properties></session>
+<files><file mediaHandler="Waveform Audio" mediaHandlerID="VEL.WAV" id="1" absolutePath="/vmtx-media/kick.wav"/>
+<file relativePath="../../vmtx-media/snare.wav" absolutePath="/vmtx-media/snare.wav" id="2"/></files>
+<audioDevice inputID="Desk"><inputPort name="In 1" id="1"/></audioDevice></vmtx>)";
+
+std::string Edited(std::string document, const std::vector<std::pair<std::string, std::string>>& edits) {
+    for (const auto& [from, to] : edits) {
+        const size_t at = document.find(from);
+        if (at == std::string::npos) return "<" + from + " not in the document>";
+        document.replace(at, from.size(), to);
+    }
+    return document;
+}
+
+TEST(VmtxDiff, DocumentsDifferingOnlyInFormattingAreEqual) {
+    ScratchFolder folder;
+    const std::string a = folder.Write("a.vmtx", kBase);
+    const std::string b = folder.Write("b.vmtx", kBaseReformatted);
+    const Outcome outcome = RunVmtx(folder, {"diff", a, b});
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+
+    // The same session written by the plug-in itself.
+    const std::string sample = folder.Path("sample.vmtx");
+    const std::string copy = folder.Path("copy.vmtx");
+    ASSERT_EQ(RunVmtx(folder, {"sample", sample}).status, 0);
+    ASSERT_EQ(RunVmtx(folder, {"roundtrip", sample, copy}).status, 0);
+    const Outcome written = RunVmtx(folder, {"diff", sample, copy});
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(written.status, 0);
+}
+
+TEST(VmtxDiff, EachDifferenceIsAPathInTheSessionsTerms) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> edits;  // turning kBase into the second document
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{{R"(endPoint="480")", R"(endPoint="960")"}}, "track 3 \"Drums\" / clip 7 / fadeIn endPoint: 480 -> 960\n"},
+        {{{R"(name="Snare")", R"(name="Snare &quot;2&quot;")"}},
+         "track 3 \"Drums\" / clip 8 \"Snare\" / name: \"Snare\" -> \"Snare \\\"2\\\"\"\n"},
+        {{{R"(<fadeIn startPoint="0" endPoint="480" type="cosine"/>)", ""}},
+         "track 3 \"Drums\" / clip 7 / fadeIn: removed\n"},
+        {{{R"(<audioClip id="8" fileID="2" name="Snare" startPoint="4800" endPoint="9600"/>)", ""},
+          {"<trackParameters><name>Bass</name></trackParameters>",
+           R"(<trackParameters><name>Bass</name></trackParameters><audioClip id="9" fileID="2" name="Pick"/>)"}},
+         "track 3 \"Drums\" / clip 8 \"Snare\": removed\ntrack 4 \"Bass\" / clip 9 \"Pick\": added\n"},
+        {{{R"(<audioTrack id="4" index="1">)", R"(<audioTrack id="5" index="1">)"}},
+         "track 4 \"Bass\": removed\ntrack 5 \"Bass\": added\n"},
+        {{{R"(<file id="2" absolutePath="/vmtx-media/snare.wav"/>)", ""}},
+         "file 2 \"/vmtx-media/snare.wav\": removed\n"},
+        {{{"/vmtx-media/kick.wav", "/vmtx-media/kick2.wav"}, {R"(sampleRate="48000")", R"(sampleRate="44100")"}},
+         "sampleRate: 48000 -> 44100\nfile 1 / path: \"/vmtx-media/kick.wav\" -> \"/vmtx-media/kick2.wav\"\n"},
+        {{{R"(selectionStart="10")", R"(selectionStart="11")"}}, "selection start: 10 -> 11\n"},
+        {{{R"(<item trackID="3" clipID="7"/>)", R"(<item trackID="3" clipID="8"/>)"}},
+         "clip group 40 \"Hits\" / items: [{\"trackId\":3,\"clipId\":7}] -> [{\"trackId\":3,\"clipId\":8}]\n"},
+        {{{"Ann &amp; Bo", "Ann"}}, "property \"author\" / value: \"Ann & Bo\" -> \"Ann\"\n"},
+        {{{R"(name="In 1")", R"(name="Mic")"}}, "input port 1 \"In 1\" / name: \"In 1\" -> \"Mic\"\n"},
+        // Clips are matched by id, so their order alone is no difference;
+        // the order of tracks is their index.
+        {{{R"(<audioClip id="7" fileID="1" startPoint="0" endPoint="4800">)",
+           R"(<audioClip id="8" fileID="2" name="Snare" startPoint="4800" endPoint="9600"/><audioClip id="7" fileID="1" startPoint="0" endPoint="4800">)"},
+          {R"(<audioClip id="8" fileID="2" name="Snare" startPoint="4800" endPoint="9600"/>
+      </audioTrack>)",
+           "</audioTrack>"}},
+         ""},
+        {{{R"(id="3" index="0")", R"(id="3" index="2")"}}, "track 3 \"Drums\" / index: 0 -> 2\n"},
+    };
+    ScratchFolder folder;
+    const std::string a = folder.Write("a.vmtx", kBase);
+    for (const Case& test : cases) {
+        const std::string b = folder.Write("b.vmtx", Edited(kBase, test.edits));
+        const Outcome outcome = RunVmtx(folder, {"diff", a, b});
+        EXPECT_EQ(outcome.out, test.expected) << test.edits.front().second;
+        EXPECT_EQ(outcome.status, test.expected.empty() ? 0 : 1) << test.expected;
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+// Ports are kept as added, so a document can give two the same id.
+TEST(VmtxDiff, ObjectsWithTheSameIdAreMatchedInTheirOrder) {
+    ScratchFolder folder;
+    const std::string a = folder.Write("a.vmtx", R"(<vmtx><session/><audioDevice>
+      <outputPort id="1" name="Main"/><outputPort id="1" name="Phones"/><outputPort id="2" name="Aux"/>
+    </audioDevice></vmtx>)");
+    const std::string b = folder.Write("b.vmtx", R"(<vmtx><session/><audioDevice>
+      <outputPort id="2" name="Aux"/><outputPort id="1" name="Main"/>
+    </audioDevice></vmtx>)");
+    const Outcome outcome = RunVmtx(folder, {"diff", a, b});
+    EXPECT_EQ(outcome.out, "output port 1 \"Phones\": removed\n");
+    EXPECT_EQ(outcome.status, 1);
+}
+
+TEST(VmtxDiff, AnInputThatCannotBeImportedFails) {
+    ScratchFolder folder;
+    const std::string good = folder.Write("good.vmtx", kBase);
+    const std::string broken = folder.Write("broken.vmtx", "<vmtx><session>");
+    const Outcome outcome = RunVmtx(folder, {"diff", good, broken});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_THAT(outcome.err, ::testing::HasSubstr("vmtx: import of " + broken + " failed (code -4, import failed)\n"));
+    EXPECT_EQ(RunVmtx(folder, {"diff", good}).status, 2);
+}
+
+}  // namespace
+}  // namespace vspl

@@ -1,0 +1,137 @@
+// What every vmtx command shares: exit statuses, messages, the command's
+// arguments, the plug-in (loaded on first use) and runs of it against
+// in-memory sessions.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/plugin_library.h"
+
+namespace vspl::sim {
+class Session;
+}
+
+namespace vspl::tool {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // also: a difference or a missing file, for the commands that report them
+inline constexpr int kExitUsage = 2;
+
+// A file operand that names standard output.
+inline constexpr std::string_view kStandardOutput = "-";
+
+// "vmtx: message" on standard error.
+void Fail(const std::string& message);
+
+// The sink's messages on standard error, one a line.
+void PrintMessages(const sim::Session& session);
+
+// False, with a message, when `path` names no regular file.
+bool InputExists(const std::string& path);
+
+// The operands of a command, split into positional ones and options. Each
+// option is "--name" or "-x"; one that takes a value takes the next argument.
+class Arguments {
+public:
+    struct Option {
+        std::string_view name;
+        bool takesValue = false;
+    };
+
+    // False for an unknown option or a missing value, with `problem` set.
+    bool Parse(const std::vector<std::string>& operands, const std::vector<Option>& options);
+    const std::string& problem() const { return problem_; }
+
+    const std::vector<std::string>& positional() const { return positional_; }
+    bool Has(std::string_view name) const { return values_.count(std::string(name)) != 0; }
+    // Every value of a repeatable option, in the order given.
+    std::vector<std::string> Values(std::string_view name) const;
+    std::string Value(std::string_view name) const;  // the last one; empty when absent
+
+private:
+    std::vector<std::string> positional_;
+    std::map<std::string, std::vector<std::string>> values_;
+    std::string problem_;
+};
+
+// The command's access to the plug-in. Commands check their operands first
+// and load the plug-in only then, so wrong usage never depends on it.
+class Tool {
+public:
+    explicit Tool(std::string pluginPath) : pluginPath_(std::move(pluginPath)) {}
+
+    // Null, with a message, when the library cannot be loaded.
+    PluginLibrary* Plugin();
+
+    // Wrong usage: answers kExitUsage; the usage is printed, then `problem`
+    // when it is not empty.
+    int Misuse(std::string problem = {});
+    const std::string& problem() const { return problem_; }
+
+private:
+    std::string pluginPath_;
+    std::string problem_;
+    std::unique_ptr<PluginLibrary> plugin_;
+    bool tried_ = false;
+};
+
+class ProgressLine;
+
+// One run of the plug-in: registered by Register, shut down at the end. Each
+// import or export drives a progress line on a terminal; a failed one prints
+// the plug-in's messages and one error line.
+class Run {
+public:
+    explicit Run(PluginLibrary& plugin);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    bool Register();
+    bool Import(sim::Session& session, const std::string& path);
+    // To `path`, or with kStandardOutput through a temporary file beside
+    // `besidePath` (so that relative media paths are taken from that folder)
+    // copied to standard output.
+    bool Export(sim::Session& session, const std::string& path, const std::string& besidePath);
+
+    ProgressLine& progress() { return *progress_; }
+
+private:
+    bool Perform(sim::Session& session, bool importing, const std::string& what, const std::string& path);
+
+    PluginLibrary& plugin_;
+    std::unique_ptr<ProgressLine> progress_;
+    bool registered_ = false;
+};
+
+// The progress of long work as one line on standard error, only when it is a
+// terminal; cleared when the work ends.
+class ProgressLine {
+public:
+    ProgressLine();
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    bool shown() const { return terminal_; }
+    void Show(const std::string& text);
+    void Clear();
+
+private:
+    bool terminal_;
+    bool written_ = false;
+};
+
+// Imports `path` into `session` in a run of its own: false when the input is
+// missing or the import fails (both with their messages).
+bool ImportSession(Tool& tool, const std::string& path, sim::Session& session);
+
+// The full path a host would pass; relative media paths are taken from its folder.
+std::string AbsolutePath(const std::string& path);
+
+}  // namespace vspl::tool
