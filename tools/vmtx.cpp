@@ -5,6 +5,7 @@
 #endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "hostsim/plugin_host.h"
 #include "hostsim/sample.h"
 #include "hostsim/session.h"
+#include "tools/check.h"
 #include "tools/plugin_library.h"
 #include "tools/session_summary.h"
 #include "tools/utf8_path.h"
@@ -36,6 +38,7 @@ constexpr char kUsage[] =
     "  trace FILE          print every call an import of FILE makes on the host\n"
     "  roundtrip IN OUT    import IN and export the same session to OUT\n"
     "  sample OUT          export the sample session to OUT\n"
+    "  check [--json] FILE validate FILE against the schema and check the imported session\n"
     "options:\n"
     "  --plugin PATH       the plug-in to load (default: VmtxNative.vspl beside vmtx)\n";
 
@@ -59,6 +62,7 @@ bool ParseArguments(int argc, char** argv, Arguments& arguments) {
     const size_t wanted = arguments.command == "info" || arguments.command == "trace" ? 1
                           : arguments.command == "roundtrip"                        ? 2
                           : arguments.command == "sample"                           ? 1
+                          : arguments.command == "check" ? std::max<size_t>(arguments.operands.size(), 1)
                                                                                     : 0;
     return wanted != 0 && arguments.operands.size() == wanted;
 }
@@ -226,6 +230,11 @@ int Main(int argc, char** argv) {
     const std::vector<std::string>& operands = arguments.operands;
     if (arguments.command == "info") return Info(*plugin, operands[0]);
     if (arguments.command == "trace") return Trace(*plugin, operands[0]);
+    if (arguments.command == "check")
+        return Check(operands, [&](const std::string& file, sim::Session& session) {
+            Run run(*plugin, session);
+            return run.Register() && run.Import(file);
+        });
     if (arguments.command == "roundtrip") return Roundtrip(*plugin, operands[0], operands[1]);
     return Sample(*plugin, operands[0]);
 }
