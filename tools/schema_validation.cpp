@@ -1,6 +1,7 @@
 #include "tools/schema_validation.h"
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLGrammarPool.hpp>
 #include <xercesc/sax/EntityResolver.hpp>
 #include <xercesc/sax/Locator.hpp>
@@ -48,17 +49,14 @@ public:
         if (rootSeen_) return;
         rootSeen_ = true;
         if (Utf8(localName) == "vmtx") return;
-        Finding finding{Finding::Severity::Error, file_, 0, 0,
-                        "the root element is '" + Utf8(localName) + "', not 'vmtx'"};
-        if (locator_) {
-            finding.line = locator_->getLineNumber();
-            finding.column = locator_->getColumnNumber();
-        }
-        Add(std::move(finding));
+        Add(Placed("the root element is '" + Utf8(localName) + "', not 'vmtx'"));
     }
 
-    InputSource* resolveEntity(const XMLCh* const, const XMLCh* const) override {
-        throw SAXException("external entities are not read");
+    // The entity is reported and read as empty text.
+    InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override {
+        Add(Placed("the document refers to the external entity '" + Utf8(systemId) + "', which is not read"));
+        static const XMLByte nothing[] = {0};
+        return new MemBufInputSource(nothing, 0, systemId, false);
     }
 
     void warning(const SAXParseException& error) override { Add(Report(Finding::Severity::Warning, error)); }
@@ -68,6 +66,14 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    Finding Placed(std::string message) const {
+        Finding finding{Finding::Severity::Error, file_, 0, 0, std::move(message)};
+        if (locator_) {
+            finding.line = locator_->getLineNumber();
+            finding.column = locator_->getColumnNumber();
+        }
+        return finding;
+    }
     Finding Report(Finding::Severity severity, const SAXParseException& error) const {
         return {severity, file_, error.getLineNumber(), error.getColumnNumber(), Utf8(error.getMessage())};
     }
