@@ -1,0 +1,30 @@
+#include "tests/support/command.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+namespace vspl::test {
+namespace {
+
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
+    std::string command = ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx");
+    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+    command += " >" + ShellQuoted(folder.Path("stdout")) + " 2>" + ShellQuoted(folder.Path("stderr")) + " </dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome outcome;
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.out = ReadFile(folder.Path("stdout"));
+    outcome.err = ReadFile(folder.Path("stderr"));
+    return outcome;
+}
+
+}  // namespace vspl::test
