@@ -9,7 +9,7 @@ root="$(pwd)"
 out="$root/build-windows"
 source scripts/deps.sh
 
-VMTX_PACKAGES="cmake ninja-build dpkg-dev libboost-dev mingw-w64 g++-mingw-w64-x86-64-posix wine wine64"
+VMTX_PACKAGES="cmake ninja-build dpkg-dev libboost-dev nlohmann-json3-dev mingw-w64 g++-mingw-w64-x86-64-posix wine wine64"
 XERCES_PREFIX="$out/xerces"
 
 # apt-get source needs a source entry; Debian's image lists binaries only.
