@@ -7,9 +7,9 @@
 
 namespace vspl::test {
 
-std::string SchemaFindings(const std::string& path) {
+std::string SchemaFindings(const std::string& path, const std::string& schema) {
     std::vector<tool::Finding> findings;
-    tool::ValidateAgainstSchema(path, VMTX_SCHEMA_PATH, findings);
+    tool::ValidateAgainstSchema(path, schema, findings);
     std::ostringstream text;
     for (const tool::Finding& finding : findings) {
         text << finding.file << ":" << finding.line << ":" << finding.column << ": "

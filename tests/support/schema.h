@@ -7,6 +7,6 @@ namespace vspl::test {
 
 // The validator's findings for the document at `path`, one
 // `FILE:LINE:COLUMN: severity: message` a line; empty when it is valid.
-std::string SchemaFindings(const std::string& path);
+std::string SchemaFindings(const std::string& path, const std::string& schema = VMTX_SCHEMA_PATH);
 
 }  // namespace vspl::test

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
+#include "hostsim/sample.h"
 #include "hostsim/session.h"
 #include "tests/support/files.h"
 #include "tests/support/harness.h"
@@ -90,8 +92,26 @@ TEST(Schema, AcceptsWhatTheReaderReads) {
     }
 }
 
-TEST(Schema, AcceptsTheExample) {
-    EXPECT_EQ(SchemaFindings(std::string(VMTX_EXAMPLES_DIR) + "/session.vmtx"), "");
+// The schema without its wildcards: every element and attribute must then
+// have a declaration of its own.
+std::string ClosedSchema(const ScratchFolder& folder) {
+    std::string schema = test::ReadFile(VMTX_SCHEMA_PATH);
+    schema = std::regex_replace(schema, std::regex(R"(<xs:anyAttribute processContents="skip"/>)"), "");
+    schema = std::regex_replace(schema, std::regex(R"(processContents="lax")"), R"(processContents="strict")");
+    return folder.Write("closed.xsd", schema);
+}
+
+TEST(Schema, DeclaresEveryElementAndAttributeWritten) {
+    Harness harness;
+    sim::Session sample;
+    sim::BuildSampleSession(sample);
+    ASSERT_TRUE(harness.Export(sample, "sample.vmtx"));
+    const std::string closed = ClosedSchema(harness.folder);
+    EXPECT_EQ(SchemaFindings(harness.folder.Path("sample.vmtx"), closed), "");
+    EXPECT_EQ(SchemaFindings(std::string(VMTX_EXAMPLES_DIR) + "/session.vmtx", closed), "");
+    const std::string stray = harness.folder.Write("stray.vmtx", R"(<vmtx><session bpm="1"><tempo/></session></vmtx>)");
+    EXPECT_THAT(SchemaFindings(stray, closed), HasSubstr("attribute 'bpm' is not declared"))
+        << "the closed schema refuses what it does not declare";
 }
 
 struct Refused {
