@@ -63,7 +63,7 @@ std::map<std::string, std::map<int64_t, int>> RequestedIds(const sim::Session& s
     std::map<std::string, std::map<int64_t, int>> requested;
     for (const std::string& line : session.journal) {
         std::smatch match;
-        if (std::regex_match(line, match, call)) ++requested[match[1]][std::stoll(match[2])];
+        if (line.starts_with("HostSession.") && std::regex_match(line, match, call)) ++requested[match[1]][std::stoll(match[2])];
     }
     return requested;
 }
@@ -99,11 +99,10 @@ void CheckDuplicates(const sim::Session& session, Report& report) {
     reportRepeated(portIds(session.outputPorts), "output port");
 }
 
-void CheckFileReference(const sim::Session& session, const std::string& clip, int32_t fileId, Report& report) {
+void CheckFileReference(const std::set<int32_t>& fileIds, const std::string& clip, int32_t fileId, Report& report) {
     if (fileId < 0) {
         report.Warning(clip + " names no media file");
-    } else if (!std::any_of(session.files.begin(), session.files.end(),
-                            [&](const auto& file) { return file->id == fileId; })) {
+    } else if (!fileIds.contains(fileId)) {
         report.Error(clip + " names media file " + std::to_string(fileId) + ", which the files section lacks");
     }
 }
@@ -139,6 +138,8 @@ void CheckChannelMap(const std::string& clip, const sim::Clip& audioClip, uint32
 }
 
 void CheckClips(const sim::Session& session, Report& report) {
+    std::set<int32_t> fileIds;
+    for (const auto& file : session.files) fileIds.insert(file->id);
     std::set<int32_t> audioClipIds;
     for (const auto& track : session.tracks) {
         for (const auto& clip : track->clips) audioClipIds.insert(clip->id);
@@ -147,7 +148,7 @@ void CheckClips(const sim::Session& session, Report& report) {
         const uint32_t trackChannels = LayoutChannels(track->channelType);
         for (const auto& clip : track->clips) {
             const std::string name = TrackName(*track) + " / clip " + std::to_string(clip->id);
-            CheckFileReference(session, name, clip->fileId, report);
+            CheckFileReference(fileIds, name, clip->fileId, report);
             CheckSourceRange(name, clip->sourceDuration, report);
             CheckFade(name, "fade-in", clip->fadeIn.get(), clip->sourceDuration, report);
             CheckFade(name, "fade-out", clip->fadeOut.get(), clip->sourceDuration, report);
@@ -164,7 +165,7 @@ void CheckClips(const sim::Session& session, Report& report) {
     for (const auto& track : session.videoTracks) {
         for (const auto& clip : track->clips) {
             const std::string name = VideoTrackName(*track) + " / clip " + std::to_string(clip->id);
-            CheckFileReference(session, name, clip->fileId, report);
+            CheckFileReference(fileIds, name, clip->fileId, report);
             CheckSourceRange(name, clip->sourceDuration, report);
         }
     }
