@@ -63,7 +63,8 @@ std::map<std::string, std::map<int64_t, int>> RequestedIds(const sim::Session& s
     std::map<std::string, std::map<int64_t, int>> requested;
     for (const std::string& line : session.journal) {
         std::smatch match;
-        if (line.starts_with("HostSession.") && std::regex_match(line, match, call)) ++requested[match[1]][std::stoll(match[2])];
+        if (line.starts_with("HostSession.") && std::regex_match(line, match, call))
+            ++requested[match[1]][std::stoll(match[2])];
     }
     return requested;
 }
@@ -74,7 +75,8 @@ void CheckDuplicates(const sim::Session& session, Report& report) {
     for (const auto& [id, count] : requested["GetVideoTrack"]) trackIds[id] += count;
     const auto reportRepeated = [&](const std::map<int64_t, int>& counts, const std::string& what) {
         for (const auto& [id, count] : counts) {
-            if (count > 1) report.Error(what + " id " + std::to_string(id) + " is given " + std::to_string(count) + " times");
+            if (count > 1)
+                report.Error(what + " id " + std::to_string(id) + " is given " + std::to_string(count) + " times");
         }
     };
     reportRepeated(trackIds, "track");
@@ -257,7 +259,8 @@ std::string FindingsAsJson(const std::vector<Finding>& findings) {
 
 std::string DefaultSchemaPath() {
     const std::filesystem::path folder = Utf8Path(DefaultPluginPath()).parent_path();
-    for (const std::filesystem::path& candidate : {folder / "vmtx.xsd", folder / ".." / "share" / "vmtx" / "vmtx.xsd"}) {
+    const std::filesystem::path candidates[] = {folder / "vmtx.xsd", folder / ".." / "share" / "vmtx" / "vmtx.xsd"};
+    for (const std::filesystem::path& candidate : candidates) {
         if (Exists(candidate)) return Utf8Name(candidate.lexically_normal());
     }
 #ifdef VMTX_SCHEMA_SOURCE
