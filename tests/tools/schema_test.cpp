@@ -51,9 +51,9 @@ const Accepted kAccepted[] = {
     <name>S</name>
   </session>
 </vmtx>)"},
-    {"unknown elements anywhere, with or without a namespace, holding known names",
+    {"unknown elements anywhere, with or without a namespace, holding known names the reader skips",
      R"(<vmtx>
-  <future><tracks><audioTrack id="1"/></tracks></future>
+  <future><tracks><audioTrack id="1" select="1"><name><b/></name></audioTrack></tracks></future>
   <session>
     <x:later xmlns:x="urn:later"><name>n</name></x:later>
     <tracks><busTrack id="2"><newThing a="b"/></busTrack></tracks>
