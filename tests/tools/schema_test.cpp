@@ -67,9 +67,12 @@ const Accepted kAccepted[] = {
   <tracks><masterTrack id="1"><effectsRack><slot slotIndex="0"><component>
     <presetChunkData encoding="b64">AAF/gA==</presetChunkData></component></slot></effectsRack></masterTrack></tracks>
 </session></vmtx>)"},
-    {"the older clip name and the ignored volume and mute",
+    {"older forms: the clip name, linear fades, and volume, mute and the panner read without effect",
      R"(<vmtx><session><tracks><audioTrack id="3">
-  <trackAudioParameters volume="0.5" mute="true" solo="1" monitoring="0"/>
+  <trackAudioParameters volume="0.5" mute="true" solo="1" monitoring="0">
+    <trackPanner panLeftRight="-0.5" angle="30"><fivePointOneLFE enabled="true" gain="-3"/></trackPanner>
+  </trackAudioParameters>
+  <audioClip id="2"><fadeIn type="linear"/></audioClip>
   <clip id="1" fileID="4294967295"/>
 </audioTrack></tracks></session></vmtx>)"},
     {"value forms the reader reads: comma decimals, exponents, codes as numbers",
