@@ -14,6 +14,7 @@
 #include "host/qelcore.h"
 #include "hostsim/sample.h"
 #include "hostsim/session.h"
+#include "tools/check.h"
 #include "tools/command.h"
 #include "tools/commands.h"
 #include "tools/plugin_library.h"
@@ -113,6 +114,12 @@ constexpr Command kCommands[] = {
      "objects only in A are removed, only in B added. Exits 0 when the sessions are equal,\n"
      "1 when they differ.\n",
      Diff},
+    {"check", "FILE [--json] [--schema PATH]", "validate FILE against the schema and check the imported session",
+     "Prints each finding as FILE:LINE:COLUMN: error|warning: message: first what the\n"
+     "schema finds, then ids that name nothing or are given twice and values that cannot\n"
+     "be meant in the imported session. --json prints them as a JSON array; --schema\n"
+     "names another schema (default: vmtx.xsd beside vmtx). Exits 1 when there are errors.\n",
+     Check},
     {"dump", "FILE", "print everything the imported session holds as JSON",
      "Every object and value the in-memory host holds after importing FILE, in a stable\n"
      "order: ids as numbers, texts as strings, byte payloads as hex, unset values null.\n",

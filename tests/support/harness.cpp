@@ -1,6 +1,10 @@
 #include "tests/support/harness.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+
+#include "tests/support/schema.h"
 
 namespace vspl::test {
 
@@ -17,6 +21,7 @@ std::optional<std::string> Harness::Export(sim::Session& session, const std::str
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     if (!serializer.Write(ToUtf16(path), HostPtr<HostSessionSource>(session.ExportSide()))) return std::nullopt;
+    EXPECT_EQ(SchemaFindings(path), "") << "every written document follows the schema";
     return ReadFile(path);
 }
 

@@ -11,6 +11,7 @@
 #include "hostsim/session.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_library.h"
+#include "tests/support/schema.h"
 
 namespace vspl {
 namespace {
@@ -29,6 +30,7 @@ TEST(SampleSession, ExportThenImportGivesTheSameSession) {
     sim::BuildSampleSession(sample);
     ASSERT_EQ(library.Call(5, static_cast<HostSessionSource*>(sample.ExportSide())), 0);
     EXPECT_EQ(sample.heldObject.references(), 2) << "held by the plug-in until its next call";
+    EXPECT_EQ(test::SchemaFindings(folder.Path("sample.vmtx")), "");
 
     sim::Session copy;
     ASSERT_EQ(library.Call(4, static_cast<HostSession*>(copy.ImportSide())), 0);

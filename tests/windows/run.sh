@@ -117,14 +117,32 @@ else
     fail "a non-ASCII file name round-trips"
 fi
 
+# vmtx check finds the schema beside vmtx.exe and gives each finding its place.
+if vmtx check "Bläser 🎺.vmtx" && grep -q '^Bläser 🎺.vmtx: warning: ' last.out; then
+    pass "check: warnings only, status 0"
+else
+    fail "check: warnings only, status 0"
+fi
+printf '<vmtx><session><tracks><audioTrack id="3" select="1"/></tracks></session></vmtx>' >invalid.vmtx
+if status_is 1 vmtx check invalid.vmtx && grep -q '^invalid.vmtx:1:55: error: ' last.out; then
+    pass "check: a schema error with its place, status 1"
+else
+    fail "check: a schema error with its place, status 1"
+fi
+
 # The plug-in is found beside vmtx.exe, and by --plugin, in a non-ASCII folder.
 tools="Werkzeug ü 🎛"
 mkdir "$tools"
-cp "$bin/vmtx.exe" "$dll" "$tools/"
+cp "$bin/vmtx.exe" "$dll" "$bin/vmtx.xsd" "$tools/"
 if run "$tools/vmtx.exe" sample out5.vmtx && cmp out5.vmtx out1.vmtx >last.out; then
     pass "the plug-in loads from beside vmtx.exe in a non-ASCII folder"
 else
     fail "the plug-in loads from beside vmtx.exe in a non-ASCII folder"
+fi
+if status_is 1 run "$tools/vmtx.exe" check invalid.vmtx && grep -q '^invalid.vmtx:1:55: error: ' last.out; then
+    pass "check finds the schema beside vmtx.exe in a non-ASCII folder"
+else
+    fail "check finds the schema beside vmtx.exe in a non-ASCII folder"
 fi
 if vmtx --plugin "$tools/VmtxNative.vspl" sample out6.vmtx && cmp out6.vmtx out1.vmtx >last.out; then
     pass "--plugin takes a non-ASCII path"

@@ -1,0 +1,22 @@
+#include "tests/support/schema.h"
+
+#include <sstream>
+#include <vector>
+
+#include "tools/schema_validation.h"
+
+namespace vspl::test {
+
+std::string SchemaFindings(const std::string& path, const std::string& schema) {
+    std::vector<tool::Finding> findings;
+    tool::ValidateAgainstSchema(path, schema, findings);
+    std::ostringstream text;
+    for (const tool::Finding& finding : findings) {
+        text << finding.file << ":" << finding.line << ":" << finding.column << ": "
+             << (finding.severity == tool::Finding::Severity::Error ? "error" : "warning") << ": "
+             << finding.message << "\n";
+    }
+    return text.str();
+}
+
+}  // namespace vspl::test

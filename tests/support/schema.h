@@ -1,0 +1,12 @@
+// The schema of the format, for tests that check what the plug-in writes.
+#pragma once
+
+#include <string>
+
+namespace vspl::test {
+
+// The validator's findings for the document at `path`, one
+// `FILE:LINE:COLUMN: severity: message` a line; empty when it is valid.
+std::string SchemaFindings(const std::string& path, const std::string& schema = VMTX_SCHEMA_PATH);
+
+}  // namespace vspl::test

@@ -1,0 +1,292 @@
+#include "tools/check.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "host/qelcore.h"
+#include "hostsim/clip.h"
+#include "hostsim/clip_group.h"
+#include "hostsim/media_file.h"
+#include "hostsim/session.h"
+#include "hostsim/track.h"
+#include "hostsim/video.h"
+#include "tools/command.h"
+#include "tools/commands.h"
+#include "tools/plugin_library.h"
+#include "tools/utf8_path.h"
+
+namespace vspl::tool {
+namespace {
+
+class Report {
+public:
+    Report(std::vector<Finding>& findings, std::string file) : findings_(findings), file_(std::move(file)) {}
+    void Error(std::string message) { Add(Finding::Severity::Error, std::move(message)); }
+    void Warning(std::string message) { Add(Finding::Severity::Warning, std::move(message)); }
+
+private:
+    void Add(Finding::Severity severity, std::string message) {
+        findings_.push_back({severity, file_, 0, 0, std::move(message)});
+    }
+    std::vector<Finding>& findings_;
+    std::string file_;
+};
+
+std::string TrackName(const sim::Track& track) {
+    return "track " + std::to_string(track.id) + " \"" + qelcore::utility::UTF16to8(track.name) + "\"";
+}
+
+std::string VideoTrackName(const sim::VideoTrack& track) {
+    return "video track " + std::to_string(track.id) + " \"" + qelcore::utility::UTF16to8(track.name) + "\"";
+}
+
+// How many channels a layout code stands for; 0 when the session does not say.
+uint32_t LayoutChannels(uint32_t channelType) {
+    return channelType == 1 || channelType == 2 || channelType == 6 ? channelType : 0;
+}
+
+// The ids the import asked the host to create or find, by operation: the
+// host gives back the object it already has for an id it has seen, so a
+// repeated id shows only in the calls.
+std::map<std::string, std::map<int64_t, int>> RequestedIds(const sim::Session& session) {
+    static const std::regex call(R"(^HostSession\.(GetTrack|GetVideoTrack|AddFile|CreateClipGroup)\((-?[0-9]+)\)$)");
+    std::map<std::string, std::map<int64_t, int>> requested;
+    for (const std::string& line : session.journal) {
+        std::smatch match;
+        if (line.starts_with("HostSession.") && std::regex_match(line, match, call))
+            ++requested[match[1]][std::stoll(match[2])];
+    }
+    return requested;
+}
+
+void CheckDuplicates(const sim::Session& session, Report& report) {
+    auto requested = RequestedIds(session);
+    std::map<int64_t, int> trackIds = requested["GetTrack"];
+    for (const auto& [id, count] : requested["GetVideoTrack"]) trackIds[id] += count;
+    const auto reportRepeated = [&](const std::map<int64_t, int>& counts, const std::string& what) {
+        for (const auto& [id, count] : counts) {
+            if (count > 1)
+                report.Error(what + " id " + std::to_string(id) + " is given " + std::to_string(count) + " times");
+        }
+    };
+    reportRepeated(trackIds, "track");
+    reportRepeated(requested["AddFile"], "media file");
+    reportRepeated(requested["CreateClipGroup"], "clip group");
+
+    std::map<int64_t, int> clipIds;
+    for (const auto& track : session.tracks) {
+        for (const auto& clip : track->clips) ++clipIds[clip->id];
+    }
+    for (const auto& track : session.videoTracks) {
+        for (const auto& clip : track->clips) ++clipIds[clip->id];
+    }
+    reportRepeated(clipIds, "clip");
+
+    const auto portIds = [](const std::vector<sim::Port>& ports) {
+        std::map<int64_t, int> ids;
+        for (const sim::Port& port : ports) ++ids[port.id];
+        return ids;
+    };
+    reportRepeated(portIds(session.inputPorts), "input port");
+    reportRepeated(portIds(session.outputPorts), "output port");
+}
+
+void CheckFileReference(const std::set<int32_t>& fileIds, const std::string& clip, int32_t fileId, Report& report) {
+    if (fileId < 0) {
+        report.Warning(clip + " names no media file");
+    } else if (!fileIds.contains(fileId)) {
+        report.Error(clip + " names media file " + std::to_string(fileId) + ", which the files section lacks");
+    }
+}
+
+void CheckSourceRange(const std::string& clip, int64_t sourceDuration, Report& report) {
+    if (sourceDuration < 0)
+        report.Error(clip + ": the source out point lies " + std::to_string(-sourceDuration) +
+                     " samples before the in point");
+}
+
+void CheckFade(const std::string& clip, const char* which, const sim::Fade* fade, int64_t clipLength,
+               Report& report) {
+    if (!fade) return;
+    const int64_t length = fade->endPoint - fade->startPoint;
+    if (length < 0) {
+        report.Error(clip + ": the " + which + " ends before it starts (" + std::to_string(fade->startPoint) +
+                     " to " + std::to_string(fade->endPoint) + ")");
+    } else if (clipLength >= 0 && length > clipLength) {
+        report.Error(clip + ": the " + which + " (" + std::to_string(length) + " samples) is longer than the clip (" +
+                     std::to_string(clipLength) + " samples)");
+    }
+}
+
+void CheckChannelMap(const std::string& clip, const sim::Clip& audioClip, uint32_t trackChannels, Report& report) {
+    for (const auto& [index, sourceIndex] : audioClip.channelSources) {
+        if (trackChannels != 0 && index >= trackChannels)
+            report.Warning(clip + ": the channel map sets channel " + std::to_string(index) + ", but its track has " +
+                           std::to_string(trackChannels) + (trackChannels == 1 ? " channel" : " channels"));
+        if (sourceIndex < -1)
+            report.Error(clip + ": channel " + std::to_string(index) + " takes source channel " +
+                         std::to_string(sourceIndex));
+    }
+}
+
+void CheckClips(const sim::Session& session, Report& report) {
+    std::set<int32_t> fileIds;
+    for (const auto& file : session.files) fileIds.insert(file->id);
+    std::set<int32_t> audioClipIds;
+    for (const auto& track : session.tracks) {
+        for (const auto& clip : track->clips) audioClipIds.insert(clip->id);
+    }
+    for (const auto& track : session.tracks) {
+        const uint32_t trackChannels = LayoutChannels(track->channelType);
+        for (const auto& clip : track->clips) {
+            const std::string name = TrackName(*track) + " / clip " + std::to_string(clip->id);
+            CheckFileReference(fileIds, name, clip->fileId, report);
+            CheckSourceRange(name, clip->sourceDuration, report);
+            CheckFade(name, "fade-in", clip->fadeIn.get(), clip->sourceDuration, report);
+            CheckFade(name, "fade-out", clip->fadeOut.get(), clip->sourceDuration, report);
+            CheckChannelMap(name, *clip, trackChannels, report);
+            const std::pair<const char*, int32_t> partners[] = {{"head", clip->crossFadeHeadClipId},
+                                                                {"tail", clip->crossFadeTailClipId}};
+            for (const auto& [end, partner] : partners) {
+                if (partner >= 0 && !audioClipIds.contains(partner))
+                    report.Error(name + ": the cross-fade " + end + " names clip " + std::to_string(partner) +
+                                 ", which no track holds");
+            }
+        }
+    }
+    for (const auto& track : session.videoTracks) {
+        for (const auto& clip : track->clips) {
+            const std::string name = VideoTrackName(*track) + " / clip " + std::to_string(clip->id);
+            CheckFileReference(fileIds, name, clip->fileId, report);
+            CheckSourceRange(name, clip->sourceDuration, report);
+        }
+    }
+}
+
+template <class Track>
+bool HoldsClip(const Track& track, uint32_t clipId) {
+    return std::any_of(track.clips.begin(), track.clips.end(),
+                       [&](const auto& clip) { return static_cast<uint32_t>(clip->id) == clipId; });
+}
+
+void CheckClipGroups(const sim::Session& session, Report& report) {
+    for (const auto& group : session.clipGroups) {
+        const std::string name =
+            "clip group " + std::to_string(group->id) + " \"" + qelcore::utility::UTF16to8(group->name) + "\"";
+        for (const sim::ClipGroupItem& item : group->items) {
+            bool trackFound = false;
+            bool clipFound = false;
+            for (const auto& track : session.tracks) {
+                if (track->id != item.trackId) continue;
+                trackFound = true;
+                clipFound = clipFound || HoldsClip(*track, item.clipId);
+            }
+            for (const auto& track : session.videoTracks) {
+                if (track->id != item.trackId) continue;
+                trackFound = true;
+                clipFound = clipFound || HoldsClip(*track, item.clipId);
+            }
+            if (!trackFound) {
+                report.Error(name + " names clip " + std::to_string(item.clipId) + " on track " +
+                             std::to_string(item.trackId) + ", which the session lacks");
+            } else if (!clipFound) {
+                report.Error(name + " names clip " + std::to_string(item.clipId) + " on track " +
+                             std::to_string(item.trackId) + ", which that track does not hold");
+            }
+        }
+    }
+}
+
+const char* SeverityWord(Finding::Severity severity) {
+    return severity == Finding::Severity::Error ? "error" : "warning";
+}
+
+bool HasErrors(const std::vector<Finding>& findings) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const Finding& finding) { return finding.severity == Finding::Severity::Error; });
+}
+
+bool Exists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+std::vector<Finding> CheckSession(const sim::Session& session, const std::string& file) {
+    std::vector<Finding> findings;
+    Report report(findings, file);
+    CheckDuplicates(session, report);
+    CheckClips(session, report);
+    CheckClipGroups(session, report);
+    return findings;
+}
+
+std::string FindingsAsText(const std::vector<Finding>& findings) {
+    std::ostringstream text;
+    for (const Finding& finding : findings) {
+        text << finding.file << ":";
+        if (finding.line != 0) text << finding.line << ":" << finding.column << ":";
+        text << " " << SeverityWord(finding.severity) << ": " << finding.message << "\n";
+    }
+    return text.str();
+}
+
+std::string FindingsAsJson(const std::vector<Finding>& findings) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const Finding& finding : findings) {
+        nlohmann::ordered_json entry{{"severity", SeverityWord(finding.severity)}, {"file", finding.file}};
+        if (finding.line != 0) {
+            entry["line"] = finding.line;
+            entry["column"] = finding.column;
+        }
+        entry["message"] = finding.message;
+        array.push_back(std::move(entry));
+    }
+    // Texts from the document may hold bytes that are not UTF-8; they are replaced.
+    return array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::string DefaultSchemaPath() {
+    const std::filesystem::path folder = Utf8Path(DefaultPluginPath()).parent_path();
+    const std::filesystem::path candidates[] = {folder / "vmtx.xsd", folder / ".." / "share" / "vmtx" / "vmtx.xsd"};
+    for (const std::filesystem::path& candidate : candidates) {
+        if (Exists(candidate)) return Utf8Name(candidate.lexically_normal());
+    }
+#ifdef VMTX_SCHEMA_SOURCE
+    if (Exists(Utf8Path(VMTX_SCHEMA_SOURCE))) return VMTX_SCHEMA_SOURCE;
+#endif
+    return Utf8Name(folder / "vmtx.xsd");
+}
+
+int Check(Tool& tool, const Operands& operands) {
+    Arguments arguments;
+    if (!arguments.Parse(operands, {{"--json"}, {"--schema", true}})) return tool.Misuse(arguments.problem());
+    if (arguments.positional().size() != 1) return tool.Misuse();
+    const bool json = arguments.Has("--json");
+    std::string schema = arguments.Value("--schema");
+    const std::string& file = arguments.positional().front();
+    if (!InputExists(file)) return kExitFailed;
+    if (schema.empty()) schema = DefaultSchemaPath();
+
+    std::vector<Finding> findings;
+    ValidateAgainstSchema(file, schema, findings);
+    sim::Session session;
+    if (ImportSession(tool, file, session)) {
+        for (Finding& finding : CheckSession(session, file)) findings.push_back(std::move(finding));
+    } else {
+        findings.push_back({Finding::Severity::Error, file, 0, 0, "the plug-in cannot import the document"});
+    }
+    std::cout << (json ? FindingsAsJson(findings) : FindingsAsText(findings));
+    return HasErrors(findings) ? kExitFailed : kExitOk;
+}
+
+}  // namespace vspl::tool

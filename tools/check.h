@@ -1,0 +1,36 @@
+// vmtx check: a session document against the schema of the format, then the
+// imported session against what a schema cannot say.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/schema_validation.h"
+
+namespace vspl::sim {
+class Session;
+}
+
+namespace vspl::tool {
+
+class Tool;
+
+// The findings of an imported session, each for `file` and without a place:
+// ids that name nothing, ids given twice, and values that cannot be meant.
+std::vector<Finding> CheckSession(const sim::Session& session, const std::string& file);
+
+// `FILE:LINE:COLUMN: error: message`, one finding a line.
+std::string FindingsAsText(const std::vector<Finding>& findings);
+// A JSON array of {"severity", "file", "line", "column", "message"}; line and
+// column only for findings with a place.
+std::string FindingsAsJson(const std::vector<Finding>& findings);
+
+// The schema beside the executable, in its share folder, or in the source tree.
+std::string DefaultSchemaPath();
+
+// `check [--json] [--schema PATH] FILE`: prints the findings on standard
+// output and answers the exit status: 0 without errors, 1 with any, 2 for
+// wrong usage.
+int Check(Tool& tool, const std::vector<std::string>& operands);
+
+}  // namespace vspl::tool

@@ -1,0 +1,147 @@
+#include "tools/schema_validation.h"
+
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLGrammarPool.hpp>
+#include <xercesc/sax/EntityResolver.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/validators/common/Grammar.hpp>
+
+#include <memory>
+
+namespace vspl::tool {
+namespace {
+
+using namespace xercesc;
+
+std::string Utf8(const XMLCh* text) {
+    if (!text) return {};
+    TranscodeToStr utf8(text, "UTF-8");
+    return reinterpret_cast<const char*>(utf8.str());
+}
+
+std::u16string Utf16(const std::string& text) {
+    TranscodeFromStr utf16(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "UTF-8");
+    return std::u16string(utf16.str(), utf16.str() + XMLString::stringLen(utf16.str()));
+}
+
+// Collects the validator's reports; also refuses a root other than `vmtx`
+// (the schema declares every known element globally, so it cannot) and
+// every external entity, so that a document reads no other file.
+class Collector final : public DefaultHandler {
+public:
+    Collector(std::vector<Finding>& findings, std::string file)
+        : findings_(findings), file_(std::move(file)) {}
+
+    void setDocumentLocator(const Locator* const locator) override { locator_ = locator; }
+
+    void startElement(const XMLCh* const, const XMLCh* const localName, const XMLCh* const,
+                      const Attributes&) override {
+        if (rootSeen_) return;
+        rootSeen_ = true;
+        if (Utf8(localName) == "vmtx") return;
+        Add(Placed("the root element is '" + Utf8(localName) + "', not 'vmtx'"));
+    }
+
+    // The entity is reported and read as empty text.
+    InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override {
+        Add(Placed("the document refers to the external entity '" + Utf8(systemId) + "', which is not read"));
+        static const XMLByte nothing[] = {0};
+        return new MemBufInputSource(nothing, 0, systemId, false);
+    }
+
+    void warning(const SAXParseException& error) override { Add(Report(Finding::Severity::Warning, error)); }
+    void error(const SAXParseException& error) override { Add(Report(Finding::Severity::Error, error)); }
+    void fatalError(const SAXParseException& error) override { Add(Report(Finding::Severity::Error, error)); }
+
+    bool failed() const { return failed_; }
+
+private:
+    Finding Placed(std::string message) const {
+        Finding finding{Finding::Severity::Error, file_, 0, 0, std::move(message)};
+        if (locator_) {
+            finding.line = locator_->getLineNumber();
+            finding.column = locator_->getColumnNumber();
+        }
+        return finding;
+    }
+    Finding Report(Finding::Severity severity, const SAXParseException& error) const {
+        return {severity, file_, error.getLineNumber(), error.getColumnNumber(), Utf8(error.getMessage())};
+    }
+    void Add(Finding finding) {
+        if (finding.severity == Finding::Severity::Error) failed_ = true;
+        findings_.push_back(std::move(finding));
+    }
+
+    std::vector<Finding>& findings_;
+    std::string file_;
+    const Locator* locator_ = nullptr;
+    bool rootSeen_ = false;
+    bool failed_ = false;
+};
+
+bool Validate(const std::string& documentPath, const std::string& schemaPath, std::vector<Finding>& findings) {
+    const std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
+    reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
+    reader->setFeature(XMLUni::fgSAX2CoreValidation, true);
+    reader->setFeature(XMLUni::fgXercesDynamic, false);
+    reader->setFeature(XMLUni::fgXercesSchema, true);
+    reader->setFeature(XMLUni::fgXercesSchemaFullChecking, true);
+    // Only the given schema counts: no location hints, no DTD validation.
+    reader->setFeature(XMLUni::fgXercesLoadSchema, false);
+    reader->setFeature(XMLUni::fgXercesUseCachedGrammarInParse, true);
+    reader->setFeature(XMLUni::fgXercesSkipDTDValidation, true);
+    reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+    reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    SecurityManager security;
+    reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
+
+    {
+        Collector schemaErrors(findings, schemaPath);
+        reader->setErrorHandler(&schemaErrors);
+        const std::u16string schema = Utf16(schemaPath);
+        const LocalFileInputSource source(schema.c_str());
+        const Grammar* grammar = reader->loadGrammar(source, Grammar::SchemaGrammarType, true);
+        if (!grammar || schemaErrors.failed()) {
+            if (!schemaErrors.failed())
+                findings.push_back({Finding::Severity::Error, schemaPath, 0, 0, "the schema cannot be read"});
+            return false;
+        }
+    }
+
+    Collector collector(findings, documentPath);
+    reader->setContentHandler(&collector);
+    reader->setErrorHandler(&collector);
+    reader->setEntityResolver(&collector);
+    const std::u16string document = Utf16(documentPath);
+    reader->parse(LocalFileInputSource(document.c_str()));
+    return !collector.failed();
+}
+
+}  // namespace
+
+bool ValidateAgainstSchema(const std::string& documentPath, const std::string& schemaPath,
+                           std::vector<Finding>& findings) {
+    XMLPlatformUtils::Initialize();
+    bool valid = false;
+    try {
+        valid = Validate(documentPath, schemaPath, findings);
+    } catch (const XMLException& error) {
+        findings.push_back({Finding::Severity::Error, documentPath, 0, 0, Utf8(error.getMessage())});
+    } catch (const SAXException& error) {
+        findings.push_back({Finding::Severity::Error, documentPath, 0, 0, Utf8(error.getMessage())});
+    }
+    XMLPlatformUtils::Terminate();
+    return valid;
+}
+
+}  // namespace vspl::tool
