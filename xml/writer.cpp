@@ -18,6 +18,7 @@
 
 #include "host/qelcore.h"
 #include "xml/char_references.h"
+#include "xml/writer_testing.h"
 #include "xml/xml_library.h"
 
 #ifdef _WIN32
@@ -30,6 +31,23 @@ namespace {
 using namespace xercesc;
 
 DOMImplementation* Implementation() { return DOMImplementationRegistry::getDOMImplementation(u"Core"); }
+
+// The fault seam of writer_testing.h; off unless a test turns it on.
+struct OperationFault {
+    std::optional<uint64_t> failAt;
+    uint64_t count = 0;
+};
+
+OperationFault& Fault() {
+    static OperationFault fault;
+    return fault;
+}
+
+// Counts one element operation and answers whether it is the one to fail.
+bool InjectedFailure() {
+    OperationFault& fault = Fault();
+    return fault.failAt == fault.count++;
+}
 
 // Releases what it holds unless told to keep it.
 template <class T>
@@ -209,6 +227,7 @@ bool SessionXMLWriter::CreateDocument(const String& rootName) {
 
 bool SessionXMLWriter::SetRootAttributes(const AttributeMap& attributes) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    if (InjectedFailure()) return false;
     if (!state_->document || AnyHoldsNul(attributes)) return false;
     DOMElement* root = state_->document->getDocumentElement();
     for (const auto& [name, value] : attributes) {
@@ -220,6 +239,7 @@ bool SessionXMLWriter::SetRootAttributes(const AttributeMap& attributes) {
 
 bool SessionXMLWriter::StartElement(const String& name, const AttributeMap& attributes) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    if (InjectedFailure()) return false;
     if (!state_->document || !state_->current || AnyHoldsNul(attributes)) return false;
     ReleaseGuard<DOMElement> element{nullptr};
     try {
@@ -239,6 +259,7 @@ bool SessionXMLWriter::StartElement(const String& name, const AttributeMap& attr
 
 bool SessionXMLWriter::AddText(const String& text) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    if (InjectedFailure()) return false;
     if (!state_->document || !state_->current || HoldsNul(text)) return false;
     if (HasControlCharacter(text)) state_->UseXml11();
     DOMText* node = state_->document->createTextNode(text.c_str());
@@ -254,6 +275,7 @@ bool SessionXMLWriter::AddText(const String& text) {
 // into a text node of its own between them. The reader joins the pieces.
 bool SessionXMLWriter::AddCData(const String& text) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    if (InjectedFailure()) return false;
     if (!state_->document || !state_->current) return false;
     if (!CanCarryInCData(text)) return false;
     state_->NoteText(text);
@@ -284,10 +306,18 @@ bool SessionXMLWriter::AddCData(const String& text) {
 
 bool SessionXMLWriter::EndElement() {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    if (InjectedFailure()) return false;
     if (!state_->current) return false;
     if (DOMNode* parent = state_->current->getParentNode()) state_->current = parent;
     return true;
 }
+
+namespace testing {
+
+void FailWriterOperation(std::optional<uint64_t> position) { Fault() = {position, 0}; }
+uint64_t WriterOperationCount() { return Fault().count; }
+
+}  // namespace testing
 
 bool SessionXMLWriter::Save() {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
