@@ -23,6 +23,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace vspl {
@@ -82,6 +86,23 @@ bool ReplaceFile(const String& from, const String& to) {
 #endif
 }
 
+#ifndef _WIN32
+// Makes what was written to the file, or the entries of the folder, reach the
+// disk. A folder whose file system cannot flush folders counts as flushed.
+bool FlushToDisk(const std::filesystem::path& path, bool folder) {
+    const int descriptor = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_WRONLY) | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    bool flushed = ::fsync(descriptor) == 0;
+    if (!flushed && folder && (errno == EINVAL || errno == ENOTSUP)) flushed = true;
+    return ::close(descriptor) == 0 && flushed;
+}
+
+std::filesystem::path FolderOf(const String& path) {
+    const std::filesystem::path folder = NativePath(path).parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+#endif
+
 void RemoveFile(const String& path) {
     std::error_code ignored;
     std::filesystem::remove(NativePath(path), ignored);
@@ -103,9 +124,25 @@ bool WriteFileAtomically(const String& target, const XMLByte* bytes, uint32_t le
         RemoveFile(temporary);
         return false;
     }
-    if (ReplaceFile(temporary, target)) return true;
-    RemoveFile(temporary);
-    return false;
+#ifndef _WIN32
+    // The bytes are on the disk before the rename makes them the document, so
+    // that a crash leaves the old document or the whole new one.
+    if (!FlushToDisk(NativePath(temporary), false)) {
+        RemoveFile(temporary);
+        return false;
+    }
+#endif
+    if (!ReplaceFile(temporary, target)) {
+        RemoveFile(temporary);
+        return false;
+    }
+#ifndef _WIN32
+    // Only a flushed folder keeps the rename; until then the save has not
+    // succeeded (the path already holds the new document, whole).
+    return FlushToDisk(FolderOf(target), true);
+#else
+    return true;
+#endif
 }
 
 }  // namespace
