@@ -89,11 +89,20 @@ new_left=0
 parts_left=0
 for ((i = 0; i < kills; i++)); do
     cp "$work/old.vmtx" "$target"
-    # Most of a round trip is reading and building; aim at its last third,
-    # where the file is written and renamed, half of the time.
-    if ((i % 2)); then delay=$((RANDOM % took_ms)); else delay=$((took_ms * 2 / 3 + RANDOM % (took_ms / 3 + 1))); fi
+    touch "$work/stamp"
     "$vmtx" roundtrip "$work/big.vmtx" "$target" >/dev/null 2>&1 &
     pid=$!
+    if ((i % 2)); then
+        # Anywhere in the round trip.
+        delay=$((RANDOM % took_ms))
+        moment="${delay} ms in"
+    else
+        # While the file is written: within 20 ms of the first change in the
+        # target's folder (most of a round trip is reading and building).
+        while kill -0 "$pid" 2>/dev/null && [ -z "$(find "$work/target" -mindepth 1 -newer "$work/stamp")" ]; do :; done
+        delay=$((RANDOM % 20))
+        moment="${delay} ms after the save began writing"
+    fi
     sleep "$(awk -v ms="$delay" 'BEGIN { print ms / 1000 }')"
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -102,7 +111,7 @@ for ((i = 0; i < kills; i++)); do
     elif cmp -s "$target" "$work/new.vmtx"; then
         new_left=$((new_left + 1))
     else
-        fail "after a kill at ${delay} ms the path holds neither document ($(stat -c %s "$target") bytes)"
+        fail "after a kill $moment the path holds neither document ($(stat -c %s "$target") bytes)"
     fi
     # A killed save may leave its temporary file beside the target.
     if [ -n "$(find "$work/target" -name 'session.vmtx.*.part')" ]; then parts_left=$((parts_left + 1)); fi
