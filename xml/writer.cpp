@@ -89,8 +89,10 @@ bool ReplaceFile(const String& from, const String& to) {
 #ifndef _WIN32
 // Makes what was written to the file, or the entries of the folder, reach the
 // disk. A folder whose file system cannot flush folders counts as flushed.
+// Read-only access is enough to flush, and works for a file created
+// read-only under the caller's umask.
 bool FlushToDisk(const std::filesystem::path& path, bool folder) {
-    const int descriptor = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_WRONLY) | O_CLOEXEC);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
     if (descriptor < 0) return false;
     bool flushed = ::fsync(descriptor) == 0;
     if (!flushed && folder && (errno == EINVAL || errno == ENOTSUP)) flushed = true;
