@@ -158,6 +158,22 @@ TEST_F(HostileHost, ImportSurvivesAnyOneCreateOrGetCallAnsweringNull) {
     }
 }
 
+// A document cut short ends its import while elements are open: whatever
+// the plug-in held of them is given back all the same.
+TEST_F(HostileHost, ImportOfTheExampleCutAtAnyLineGivesBackWhatItHeld) {
+    const std::string whole = test::ReadFile(Example());
+    test::ScratchFolder folder;
+    for (size_t end = whole.find('\n'); end < whole.rfind("</vmtx>"); end = whole.find('\n', end + 1)) {
+        const std::string path = folder.Write("cut.vmtx", whole.substr(0, end + 1));
+        sim::Session session;
+        const std::string label = "cut after byte " + std::to_string(end + 1);
+        EXPECT_EQ(Import(session, path), -4) << label;
+        EXPECT_THAT(session.Leaks(), IsEmpty()) << label;
+        ASSERT_FALSE(session.messages.empty()) << label;
+        EXPECT_THAT(session.messages.back(), ::testing::StartsWith("XML FATAL ERROR: (line: ")) << label;
+    }
+}
+
 TEST_F(HostileHost, ExportFailsWholeWhereverTheDocumentWriterFails) {
     testing::FailWriterOperation(std::nullopt);
     ExportCalls();
