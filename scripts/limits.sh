@@ -4,7 +4,7 @@
 # nesting 1,000,000 levels deep, a 100 MB text and 100,000 attributes on one
 # element. Each is generated on the fly into a temporary folder. Each must
 # import (the deep one must instead fail with its fatal error) without a
-# crash and with a peak resident size under 2 GB.
+# crash, on a 1 MB stack, and with a peak resident size under 2 GB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -39,7 +39,9 @@ printf '%-11s %12s %9s %12s  %s\n' document bytes seconds "peak RSS MB" result
 for name in elements deep text attributes; do
     document="$work/$name.vmtx"
     generate "$name" >"$document"
-    /usr/bin/time -o "$work/$name.time" -f '%e %M %x' "$vmtx" info "$document" >/dev/null 2>"$work/$name.err" || true
+    # With a 1 MB stack, the default of a Windows program's main thread.
+    (ulimit -s 1024 && exec /usr/bin/time -o "$work/$name.time" -f '%e %M %x' "$vmtx" info "$document") \
+        >/dev/null 2>"$work/$name.err" || true
     read -r seconds peak_kb status < <(tail -n 1 "$work/$name.time")
     # time gives exit status 0 for a process that a signal ended.
     if grep -q 'terminated by signal' "$work/$name.time"; then status="$(head -n 1 "$work/$name.time")"; fi
