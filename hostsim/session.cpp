@@ -366,10 +366,12 @@ void Session::Refuse(std::string operation) { refusedAlways_.insert(std::move(op
 void Session::Refuse(std::string operation, int64_t argument) { refusedFor_.emplace(std::move(operation), argument); }
 
 bool Session::IsRefused(std::string_view interfaceName, std::string_view operation,
-                        std::optional<int64_t> argument) const {
+                        std::optional<int64_t> argument) {
     std::string name;
     name.append(interfaceName).append(".").append(operation);
-    if (refusedAlways_.count(name)) return true;
+    const size_t position = refusableCalls.size();
+    refusableCalls.push_back(name);
+    if (refuseAll_ || refusedCall_ == position || refusedAlways_.count(name)) return true;
     return argument && refusedFor_.count({name, *argument});
 }
 

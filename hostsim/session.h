@@ -120,8 +120,13 @@ public:
     // call is still journaled and creates nothing.
     void Refuse(std::string operation);
     void Refuse(std::string operation, int64_t argument);
-    bool IsRefused(std::string_view interfaceName, std::string_view operation,
-                   std::optional<int64_t> argument) const;
+    // Makes every create-or-get operation answer null.
+    void RefuseAll() { refuseAll_ = true; }
+    // Makes the create-or-get call at this position of `refusableCalls`
+    // (counted from 0) answer null, and no other.
+    void RefuseCall(size_t position) { refusedCall_ = position; }
+    // Journals nothing; notes the call in `refusableCalls`.
+    bool IsRefused(std::string_view interfaceName, std::string_view operation, std::optional<int64_t> argument);
 
     // A string object for an export-side getter; valid for the session's life.
     HostString* MakeString(std::u16string text);
@@ -173,12 +178,17 @@ public:
     std::vector<std::string> messages;
     std::vector<Progress> progress;
     std::function<void(const Progress&)> onProgress;  // called after each report
+    // Every create-or-get call ("HostTrack.GetEffectsRack"), in order, whether
+    // it was refused or not: the calls a refusal can reach.
+    std::vector<std::string> refusableCalls;
 
 private:
     struct Sides;
 
     std::set<std::string> refusedAlways_;
     std::set<std::pair<std::string, int64_t>> refusedFor_;
+    bool refuseAll_ = false;
+    std::optional<size_t> refusedCall_;
     StringPool strings_;
     std::unique_ptr<Sides> sides_;
 };

@@ -1,6 +1,8 @@
 #include "serializer/impl.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "host/plugin_host.h"
 #include "xml/reader.h"
@@ -31,7 +33,9 @@ bool Serializer::Impl::Read(const String& path, HostPtr<HostSession> session) {
     bool result = false;
     if (!path.empty()) {
         SessionXMLReader reader(this, this);
+        reader_ = &reader;
         result = reader.parse(path) && rootSeen_ && !documentBroken_;
+        reader_ = nullptr;
     }
     // Nothing of the host is held between calls: the host may end the
     // session as soon as the import returns.
@@ -51,6 +55,10 @@ void Serializer::Impl::startDocument() {
 void Serializer::Impl::startElement(const String&, const String& localName, const String&,
                                     const AttributeMap& attributes) {
     context_.text.clear();
+    if (stack_.size() > kDepthLimit) {
+        refuseDocument(u"elements are nested more than " + Widen(std::to_string(kDepthLimit).c_str()) +
+                       u" levels deep");
+    }
     if (!rootSeen_) {
         if (localName != u"vmtx") throw std::runtime_error("Not a session file.");
         stack_.push_back(State::Root);
@@ -96,6 +104,15 @@ bool Serializer::Impl::Report(const char* prefix, uint64_t line, uint64_t column
     if (!sink) return false;
     sink->AddMessage(text.c_str());
     return true;
+}
+
+void Serializer::Impl::refuseDocument(const String& message) {
+    documentBroken_ = true;
+    const int64_t line = reader_ ? reader_->getLineNumber() : -1;
+    const int64_t column = reader_ ? reader_->getColumnNumber() : -1;
+    Report("XML FATAL ERROR: (line: ", static_cast<uint64_t>(std::max<int64_t>(line, 0)),
+           static_cast<uint64_t>(std::max<int64_t>(column, 0)), String(), context_.filePath, message);
+    throw std::runtime_error("parsing error.");
 }
 
 // An error ends the import at once when the host has heard of it; without a

@@ -11,6 +11,8 @@
 
 namespace vspl {
 
+class SessionXMLReader;
+
 class Serializer::Impl : private SAXContentHandler, private SAXErrorHandler {
 public:
     using State = vspl::State;
@@ -42,6 +44,15 @@ private:
     bool Report(const char* prefix, uint64_t line, uint64_t column, const String& publicId,
                 const String& systemId, const String& message);
 
+    // Ends the import with a fatal error at the reader's position.
+    [[noreturn]] void refuseDocument(const String& message);
+
+    // Elements nested deeper end the import: the XML library resolves the
+    // namespace of each element through all the open ones, so a nesting
+    // without bound would take quadratic time.
+    static constexpr size_t kDepthLimit = 10000;
+
+    SessionXMLReader* reader_ = nullptr;  // the parse of the running import
     ReaderContext context_;
     ElementTable table_;
     std::vector<State> stack_;

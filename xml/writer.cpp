@@ -18,10 +18,15 @@
 
 #include "host/qelcore.h"
 #include "xml/char_references.h"
+#include "xml/writer_testing.h"
 #include "xml/xml_library.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace vspl {
@@ -30,6 +35,23 @@ namespace {
 using namespace xercesc;
 
 DOMImplementation* Implementation() { return DOMImplementationRegistry::getDOMImplementation(u"Core"); }
+
+// The fault seam of writer_testing.h; off unless a test turns it on.
+struct OperationFault {
+    std::optional<uint64_t> failAt;
+    uint64_t count = 0;
+};
+
+OperationFault& Fault() {
+    static OperationFault fault;
+    return fault;
+}
+
+// Counts one element operation and answers whether it is the one to fail.
+bool InjectedFailure() {
+    OperationFault& fault = Fault();
+    return fault.failAt == fault.count++;
+}
 
 // Releases what it holds unless told to keep it.
 template <class T>
@@ -64,6 +86,25 @@ bool ReplaceFile(const String& from, const String& to) {
 #endif
 }
 
+#ifndef _WIN32
+// Makes what was written to the file, or the entries of the folder, reach the
+// disk. A folder whose file system cannot flush folders counts as flushed.
+// Read-only access is enough to flush, and works for a file created
+// read-only under the caller's umask.
+bool FlushToDisk(const std::filesystem::path& path, bool folder) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (descriptor < 0) return false;
+    bool flushed = ::fsync(descriptor) == 0;
+    if (!flushed && folder && (errno == EINVAL || errno == ENOTSUP)) flushed = true;
+    return ::close(descriptor) == 0 && flushed;
+}
+
+std::filesystem::path FolderOf(const String& path) {
+    const std::filesystem::path folder = NativePath(path).parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+#endif
+
 void RemoveFile(const String& path) {
     std::error_code ignored;
     std::filesystem::remove(NativePath(path), ignored);
@@ -85,9 +126,25 @@ bool WriteFileAtomically(const String& target, const XMLByte* bytes, uint32_t le
         RemoveFile(temporary);
         return false;
     }
-    if (ReplaceFile(temporary, target)) return true;
-    RemoveFile(temporary);
-    return false;
+#ifndef _WIN32
+    // The bytes are on the disk before the rename makes them the document, so
+    // that a crash leaves the old document or the whole new one.
+    if (!FlushToDisk(NativePath(temporary), false)) {
+        RemoveFile(temporary);
+        return false;
+    }
+#endif
+    if (!ReplaceFile(temporary, target)) {
+        RemoveFile(temporary);
+        return false;
+    }
+#ifndef _WIN32
+    // Only a flushed folder keeps the rename; until then the save has not
+    // succeeded (the path already holds the new document, whole).
+    return FlushToDisk(FolderOf(target), true);
+#else
+    return true;
+#endif
 }
 
 }  // namespace
@@ -209,6 +266,7 @@ bool SessionXMLWriter::CreateDocument(const String& rootName) {
 
 bool SessionXMLWriter::SetRootAttributes(const AttributeMap& attributes) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    if (InjectedFailure()) return false;
     if (!state_->document || AnyHoldsNul(attributes)) return false;
     DOMElement* root = state_->document->getDocumentElement();
     for (const auto& [name, value] : attributes) {
@@ -220,6 +278,7 @@ bool SessionXMLWriter::SetRootAttributes(const AttributeMap& attributes) {
 
 bool SessionXMLWriter::StartElement(const String& name, const AttributeMap& attributes) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    if (InjectedFailure()) return false;
     if (!state_->document || !state_->current || AnyHoldsNul(attributes)) return false;
     ReleaseGuard<DOMElement> element{nullptr};
     try {
@@ -239,6 +298,7 @@ bool SessionXMLWriter::StartElement(const String& name, const AttributeMap& attr
 
 bool SessionXMLWriter::AddText(const String& text) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    if (InjectedFailure()) return false;
     if (!state_->document || !state_->current || HoldsNul(text)) return false;
     if (HasControlCharacter(text)) state_->UseXml11();
     DOMText* node = state_->document->createTextNode(text.c_str());
@@ -254,6 +314,7 @@ bool SessionXMLWriter::AddText(const String& text) {
 // into a text node of its own between them. The reader joins the pieces.
 bool SessionXMLWriter::AddCData(const String& text) {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    if (InjectedFailure()) return false;
     if (!state_->document || !state_->current) return false;
     if (!CanCarryInCData(text)) return false;
     state_->NoteText(text);
@@ -284,10 +345,18 @@ bool SessionXMLWriter::AddCData(const String& text) {
 
 bool SessionXMLWriter::EndElement() {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    if (InjectedFailure()) return false;
     if (!state_->current) return false;
     if (DOMNode* parent = state_->current->getParentNode()) state_->current = parent;
     return true;
 }
+
+namespace testing {
+
+void FailWriterOperation(std::optional<uint64_t> position) { Fault() = {position, 0}; }
+uint64_t WriterOperationCount() { return Fault().count; }
+
+}  // namespace testing
 
 bool SessionXMLWriter::Save() {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);

@@ -37,7 +37,8 @@ public:
     bool EndElement();
     // Serialises the document and replaces the file at the path with it; the
     // file is replaced only when the whole document was written, so a failed
-    // save leaves an existing file as it was. In an XML 1.1 document every
+    // save leaves an existing file as it was. It answers true only once the
+    // file and its folder are flushed to disk. In an XML 1.1 document every
     // character a 1.1 reader would not give back as it stands (control
     // characters, U+2028) is written as a character reference. A text the
     // library cannot write (U+FFFE, U+FFFF, unpaired surrogates) makes it

@@ -212,6 +212,29 @@ TEST(SessionRefusals, RefusedCallsAnswerNullCreateNothingAndAreJournaled) {
                             "HostTrack.GetSendList()", "HostSession.GetMessageSink()", "HostTrackSource.GetName()"));
 }
 
+TEST(SessionRefusals, OneChosenCallOrEveryCallAnswersNullAndEachIsNoted) {
+    Session one;
+    one.RefuseCall(1);
+    HostSession& host = *one.ImportSide();
+    HostTrack* three = host.GetTrack(3);
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(three->GetEffectsRack(), nullptr);
+    EXPECT_NE(three->GetEffectsRack(), nullptr) << "only the chosen call is refused";
+    host.SetName(u"not a create-or-get call");
+    EXPECT_NE(one.tracks[0]->ExportSide()->GetName(), nullptr);
+    EXPECT_THAT(one.refusableCalls, ElementsAre("HostSession.GetTrack", "HostTrack.GetEffectsRack",
+                                                "HostTrack.GetEffectsRack", "HostTrackSource.GetName"));
+
+    Session all;
+    all.RefuseAll();
+    EXPECT_EQ(all.ImportSide()->GetTrack(3), nullptr);
+    EXPECT_EQ(all.ImportSide()->GetMessageSink(), nullptr);
+    EXPECT_EQ(all.ExportSide()->GetName(), nullptr);
+    EXPECT_TRUE(all.tracks.empty());
+    EXPECT_THAT(all.refusableCalls,
+                ElementsAre("HostSession.GetTrack", "HostSession.GetMessageSink", "HostSessionSource.GetName"));
+}
+
 TEST(SessionObservation, MessagesProgressAndHeldObject) {
     Session session;
     std::vector<int32_t> steps;

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Saves under disk faults, through the vmtx command:
+# - a save flushes the new file before it renames it over the old one, and
+#   the folder after;
+# - a save onto a full file system (a small tmpfs, where this machine lets us
+#   mount one) fails and leaves the old file, and nothing else, behind;
+# - a save killed at any moment leaves at the path the old document or the
+#   new one, whole.
+# Usage: scripts/disk_faults.sh [KILLS]   (default 12)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+VMTX_PACKAGES="$VMTX_PACKAGES strace"
+vmtx_install_packages
+vmtx_build >/dev/null
+vmtx="$PWD/build/bin/vmtx"
+kills="${1:-12}"
+
+work="$(mktemp -d)"
+small="$work/small"
+cleanup() {
+    mountpoint -q "$small" 2>/dev/null && umount "$small"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "disk faults: $*" >&2
+    exit 1
+}
+
+# Nothing but `keep` may be left in the folder.
+only_file_left() {
+    local folder="$1" keep="$2" entries
+    entries="$(ls -A "$folder")"
+    [ "$entries" = "$keep" ] || fail "$folder holds: $(echo $entries)"
+}
+
+echo "== flushes"
+strace -f -qq -y -e trace=fsync,rename,renameat,renameat2 -o "$work/trace" \
+    "$vmtx" sample "$work/flushed.vmtx" >/dev/null
+file_flush="$(grep -n 'fsync([0-9]*<.*flushed\.vmtx\..*\.part>) *= 0' "$work/trace" | head -1 | cut -d: -f1)"
+rename="$(grep -n 'rename.*flushed\.vmtx\..*\.part".*flushed\.vmtx") *= 0' "$work/trace" | head -1 | cut -d: -f1)"
+folder_flush="$(grep -n "fsync([0-9]*<$work>) *= 0" "$work/trace" | head -1 | cut -d: -f1)"
+if [ -z "$file_flush" ] || [ -z "$rename" ] || [ -z "$folder_flush" ] ||
+    [ "$file_flush" -gt "$rename" ] || [ "$rename" -gt "$folder_flush" ]; then
+    cat "$work/trace" >&2
+    fail "expected fsync of the new file, then the rename, then fsync of the folder"
+fi
+echo "fsync(new file) < rename < fsync(folder): ok"
+
+echo "== full file system"
+mkdir "$small"
+if mount -t tmpfs -o size=128k tmpfs "$small" 2>/dev/null; then
+    "$vmtx" sample "$small/session.vmtx" >/dev/null
+    cp "$small/session.vmtx" "$work/old.vmtx"
+    # The new document does not fit beside the old one.
+    if "$vmtx" roundtrip examples/session.vmtx "$small/session.vmtx" >"$work/full.out" 2>&1; then
+        fail "a save onto a full file system reported success"
+    fi
+    cmp -s "$small/session.vmtx" "$work/old.vmtx" || fail "a failed save changed the old file"
+    only_file_left "$small" session.vmtx
+    echo "a save onto a full tmpfs fails, the old file stays, no temporary file: ok"
+else
+    echo "cannot mount a tmpfs here: skipped (the test suite fills a file size limit instead)"
+fi
+
+echo "== saves killed at random moments"
+# A large document: the example with its first audio track repeated.
+perl -ne 'BEGIN { $copies = shift }
+    if (!$in && /^      <audioTrack .* id="3"/) { $in = 1 }
+    if ($in) { push @track, $_; if (/^      <\/audioTrack>/) { $in = 0;
+        for $k (1 .. $copies) { for (@track) { my $l = $_; $l =~ s/ id="3"/ id="@{[$k + 1000]}"/ if $l =~ /^      <audioTrack /; print $l } } }
+        next }
+    print' 200 examples/session.vmtx >"$work/big.vmtx"
+mkdir "$work/target"
+target="$work/target/session.vmtx"
+# The new document as written at the target (its relative paths depend on it).
+start=$(date +%s%N)
+"$vmtx" roundtrip "$work/big.vmtx" "$target" >/dev/null
+took_ms=$(( ($(date +%s%N) - start) / 1000000 + 1 ))
+mv "$target" "$work/new.vmtx"
+"$vmtx" sample "$work/old.vmtx" >/dev/null
+cmp -s "$work/old.vmtx" "$work/new.vmtx" && fail "the old and the new document must differ"
+echo "document $(stat -c %s "$work/big.vmtx") bytes, a round trip takes ${took_ms} ms"
+
+old_left=0
+new_left=0
+parts_left=0
+for ((i = 0; i < kills; i++)); do
+    cp "$work/old.vmtx" "$target"
+    touch "$work/stamp"
+    "$vmtx" roundtrip "$work/big.vmtx" "$target" >/dev/null 2>&1 &
+    pid=$!
+    if ((i % 2)); then
+        # Anywhere in the round trip.
+        delay=$((RANDOM % took_ms))
+        moment="${delay} ms in"
+    else
+        # While the file is written: within 20 ms of the first change in the
+        # target's folder (most of a round trip is reading and building).
+        while kill -0 "$pid" 2>/dev/null && [ -z "$(find "$work/target" -mindepth 1 -newer "$work/stamp")" ]; do :; done
+        delay=$((RANDOM % 20))
+        moment="${delay} ms after the save began writing"
+    fi
+    sleep "$(awk -v ms="$delay" 'BEGIN { print ms / 1000 }')"
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    if cmp -s "$target" "$work/old.vmtx"; then
+        old_left=$((old_left + 1))
+    elif cmp -s "$target" "$work/new.vmtx"; then
+        new_left=$((new_left + 1))
+    else
+        fail "after a kill $moment the path holds neither document ($(stat -c %s "$target") bytes)"
+    fi
+    # A killed save may leave its temporary file beside the target.
+    if [ -n "$(find "$work/target" -name 'session.vmtx.*.part')" ]; then parts_left=$((parts_left + 1)); fi
+    find "$work/target" -name 'session.vmtx.*.part' -delete
+done
+echo "$kills kills: old document left $old_left times, new one $new_left times, never a partial one: ok" \
+    "(a temporary file stayed beside it $parts_left times)"
