@@ -201,8 +201,8 @@ typedef struct HostPathSource {
     HostString* path;
 } HostPathSource;
 
-static void* GetPath(void* self) { return ((HostPathSource*)self)->path; }
-static const HostPathSourceTable kPathSourceTable = {AddRef, Release, GetPath};
+static void* PathSourceGetPath(void* self) { return ((HostPathSource*)self)->path; }
+static const HostPathSourceTable kPathSourceTable = {AddRef, Release, PathSourceGetPath};
 
 /* ---- Import side ---------------------------------------------------------- */
 
