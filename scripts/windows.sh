@@ -123,14 +123,16 @@ vmtx_build_windows() {
     cmake -S "$root" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
         -DCMAKE_MODULE_LINKER_FLAGS_RELEASE=-s -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
-        -DCMAKE_FIND_ROOT_PATH="$XERCES_PREFIX" -DBoost_INCLUDE_DIR="$out/boost-include" \
-        -DVMTX_TESTS=OFF -DVMTX_WERROR="$werror" >/dev/null
-    ninja -C "$out" VmtxNative vmtx
+        -DCMAKE_FIND_ROOT_PATH="$XERCES_PREFIX;$GTEST_PREFIX" -DBoost_INCLUDE_DIR="$out/boost-include" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine64 || echo /usr/lib/wine/wine64)" \
+        -DVMTX_WERROR="$werror" >/dev/null
+    ninja -C "$out"
 }
 
 mkdir -p "$out"
 vmtx_install_packages
 vmtx_build_xerces
+vmtx_build_googletest
 vmtx_boost_headers
 vmtx_build_windows
 tests/windows/run.sh "$out"
