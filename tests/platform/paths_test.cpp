@@ -1,10 +1,13 @@
 // The foundation library's path functions, in the path forms of the target.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host/qelcore.h"
+#include "hostsim/session.h"
 #include "tests/support/files.h"
+#include "tests/support/harness.h"
 
 namespace vspl {
 namespace {
@@ -119,6 +122,28 @@ TEST(Paths, ExistsFindsFilesByTheirFullNames) {
     }
     EXPECT_FALSE(File(ToUtf16(folder.Folder())).Exists()) << "a folder is no file";
     EXPECT_FALSE(File(u"").Exists());
+}
+
+// A session whose folder and media have Japanese names and U+1F3B5 finds its
+// media by their relative paths, and writes them back the same way.
+TEST(Paths, ASessionInANonAsciiFolderKeepsItsMediaByRelativePaths) {
+    test::Harness harness;
+    const std::string note = "\xF0\x9F\x8E\xB5";
+    const std::string sessionFolder = "\xE3\x82\xBB\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3 " + note;  // セッション
+    const std::string mediaFolder = "\xE7\xB4\xA0\xE6\x9D\x90";                                              // 素材
+    const std::string media = mediaFolder + "/\xE5\x90\x88\xE5\x94\xB1 " + note + ".wav";                    // 合唱
+    std::filesystem::create_directories(std::filesystem::path(ToUtf16(harness.folder.Path(sessionFolder + "/" + mediaFolder))));
+    harness.folder.Write(sessionFolder + "/" + media, "RIFF");
+    sim::Session session;
+    ASSERT_TRUE(harness.Import(session,
+                               "<vmtx><files><file id='1' absolutePath='/gone/take.wav' relativePath='" + media +
+                                   "'/></files></vmtx>",
+                               sessionFolder + "/a.vmtx"));
+    ASSERT_EQ(session.files.size(), 1u);
+    EXPECT_EQ(ToUtf8(session.files[0]->path), harness.folder.Path(sessionFolder + "/" + media));
+    const auto document = harness.Export(session, sessionFolder + "/b.vmtx");
+    ASSERT_TRUE(document);
+    EXPECT_NE(document->find("relativePath=\"" + test::NativeSeparators(media) + "\""), std::string::npos) << *document;
 }
 
 }  // namespace
