@@ -130,6 +130,8 @@ vmtx_build_windows() {
 }
 
 mkdir -p "$out"
+# Xerces-C was once built inside the build folder; the cache replaces it.
+rm -rf "$out/xerces" "$out/xerces-src" "$out/xerces-build"
 vmtx_install_packages
 vmtx_build_xerces
 vmtx_build_googletest
