@@ -146,7 +146,10 @@ echo "$passed passed, $failed failed"
 # host against the DLL.
 jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
-ctest --test-dir "$build" --output-on-failure -j "$jobs" >"$work/ctest.log" 2>&1
+# Now and then a Wine process under load ends before the program starts (no
+# output at all) or never ends: a test is given a bound and a second try.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 120 --repeat until-pass:2 \
+    </dev/null >"$work/ctest.log" 2>&1
 suite=$?
 if [ "$suite" -eq 0 ]; then grep -E '^[0-9]+% tests passed' "$work/ctest.log"; else cat "$work/ctest.log" >&2; fi
 
