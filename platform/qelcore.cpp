@@ -8,14 +8,20 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/qelcore_testing.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace qelcore {
 namespace {
@@ -60,14 +66,62 @@ fs::path ToPath(const String16& path) {
 #endif
 }
 
-String16 FromPath(const fs::path& path) {
-#ifdef _WIN32
-    const std::wstring wide = path.wstring();
-    return String16(wide.begin(), wide.end());
-#else
-    return utility::UTF8to16(path.string());
+#ifndef _WIN32
+String16 FromPath(const fs::path& path) { return utility::UTF8to16(path.string()); }
 #endif
+
+#ifdef _WIN32
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// Windows' own resolution: the current drive and folder for what is not
+// full, "." and ".." resolved, every separator a backslash, and a UNC path
+// kept on its server and share.
+String16 WindowsFullPath(const String16& path) {
+    const auto* wide = reinterpret_cast<const wchar_t*>(path.c_str());
+    const DWORD needed = GetFullPathNameW(wide, 0, nullptr, nullptr);
+    if (needed == 0) return path;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(wide, needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return path;
+    full.resize(length);
+    return String16(full.begin(), full.end());
 }
+
+// The volume of a full path, which no relative path can leave: its drive
+// (C:) or its server and share (\\server\share); `names` gets the names
+// below it. Empty when the path has no volume.
+String16 WindowsVolume(const String16& path, std::vector<String16>& names) {
+    names.clear();
+    String16 name;
+    for (char16_t c : path) {
+        if (!IsSeparator(c)) {
+            name += c;
+        } else if (!name.empty()) {
+            names.push_back(std::move(name));
+            name.clear();
+        }
+    }
+    if (!name.empty()) names.push_back(std::move(name));
+    String16 volume;
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]) && names.size() >= 2) {
+        volume = u"\\\\" + names[0] + u"\\" + names[1];
+        names.erase(names.begin(), names.begin() + 2);
+    } else if (path.size() >= 2 && path[1] == u':' && !names.empty()) {
+        volume = path.substr(0, 2);
+        names.erase(names.begin());
+    }
+    return volume;
+}
+
+// Drive letters, servers and shares name the same volume in either case.
+bool SameVolume(const String16& one, const String16& other) {
+    if (one.size() != other.size()) return false;
+    for (size_t i = 0; i < one.size(); ++i) {
+        if (std::towupper(one[i]) != std::towupper(other[i])) return false;
+    }
+    return true;
+}
+#endif
 
 // Only ASCII digits and '-' can form a number; anything else fails and
 // leaves the destination as it was.
@@ -249,9 +303,13 @@ bool File::Exists() const {
 
 String16 File::FullPath() const {
     if (path_.empty()) return {};
+#ifdef _WIN32
+    return WindowsFullPath(path_);
+#else
     std::error_code error;
     const fs::path absolute = fs::absolute(ToPath(path_), error);
     return error ? path_ : FromPath(absolute.lexically_normal());
+#endif
 }
 
 void File::Create(bool) {
@@ -268,17 +326,49 @@ void File::Create(bool) {
 }
 
 File MakeFileFromPath(const String16& path, const File& relativeTo) {
+#ifdef _WIN32
+    const bool full = (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) ||
+                      (path.size() >= 3 && path[1] == u':' && IsSeparator(path[2]));
+    // A drive of its own ("D:b.wav") is taken from that drive's current folder.
+    if (full || (path.size() >= 2 && path[1] == u':')) return File(WindowsFullPath(path));
+    const String16 base = relativeTo.FullPath();
+    std::vector<String16> names;
+    // "\Media\b.wav" lies on the session's volume.
+    if (!path.empty() && IsSeparator(path[0])) return File(WindowsFullPath(WindowsVolume(base, names) + path));
+    const size_t separator = base.find_last_of(u"\\/");
+    return File(WindowsFullPath((separator == String16::npos ? String16() : base.substr(0, separator + 1)) + path));
+#else
     const fs::path named = ToPath(path);
     if (named.is_absolute()) return File(FromPath(named.lexically_normal()));
     const fs::path base = ToPath(relativeTo.FullPath()).parent_path();
     return File(FromPath((base / named).lexically_normal()));
+#endif
 }
 
 String16 MakeNormalizedRelativePath(const File& file, const File& base) {
+#ifdef _WIN32
+    std::vector<String16> targetNames;
+    std::vector<String16> folderNames;
+    const String16 targetVolume = WindowsVolume(file.FullPath(), targetNames);
+    const String16 folderVolume = WindowsVolume(base.FullPath(), folderNames);
+    if (targetVolume.empty() || !SameVolume(targetVolume, folderVolume) || targetNames.empty() || folderNames.empty())
+        return {};
+    folderNames.pop_back();
+    size_t common = 0;
+    while (common < targetNames.size() && common < folderNames.size() && targetNames[common] == folderNames[common])
+        ++common;
+    if (common == targetNames.size()) return {};
+    String16 relative;
+    for (size_t i = common; i < folderNames.size(); ++i) relative += u"..\\";
+    for (size_t i = common; i < targetNames.size(); ++i) relative += targetNames[i] + u"\\";
+    relative.pop_back();
+    return relative;
+#else
     const fs::path target = ToPath(file.FullPath());
     const fs::path folder = ToPath(base.FullPath()).parent_path();
     if (target.empty() || folder.empty()) return {};
     return FromPath(target.lexically_relative(folder));
+#endif
 }
 
 OPlatformByteStream::OPlatformByteStream(File& file, int) {

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Cross-builds the plug-in and the vmtx command for 64-bit Windows with
 # MinGW-w64 and tests them under Wine. Installs what is missing, builds a
-# static Xerces-C once (kept in build-windows/xerces), then the project into
-# build-windows/ (bin/VmtxNative.vspl beside bin/vmtx.exe).
+# static Xerces-C and GoogleTest once into a cache folder outside the clone
+# ($VMTX_CACHE, by default ~/.cache/vmtx), then the project into
+# build-windows/ (bin/VmtxNative.vspl beside bin/vmtx.exe and the tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 out="$root/build-windows"
 source scripts/deps.sh
 
-VMTX_PACKAGES="cmake ninja-build dpkg-dev libboost-dev nlohmann-json3-dev mingw-w64 g++-mingw-w64-x86-64-posix wine wine64"
-XERCES_PREFIX="$out/xerces"
+VMTX_PACKAGES="cmake ninja-build dpkg-dev libboost-dev nlohmann-json3-dev googletest mingw-w64 g++-mingw-w64-x86-64-posix wine wine64"
+# Shared by every clone on the machine: CI clones afresh each time.
+cache="${VMTX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vmtx}"
 
 # apt-get source needs a source entry; Debian's image lists binaries only.
 vmtx_source_entry() {
@@ -33,36 +35,77 @@ vmtx_source_entry() {
 
 vmtx_show_log() {
     tail -n 40 "$1" >&2
-    echo "Fetching or building Xerces-C failed; the whole log is $1" >&2
+    echo "A cached build failed; the whole log is $1" >&2
     exit 1
+}
+
+# Builds into a folder of its own and moves it into place when complete, so
+# that an interrupted or concurrent build never leaves a half-built cache.
+# usage: vmtx_cached_build NAME LOG COMMAND
+# COMMAND PREFIX WORK builds for PREFIX in WORK and installs into WORK/dest.
+vmtx_cached_build() {
+    local name="$1" log="$2"
+    shift 2
+    local prefix="$cache/$name"
+    if [ -f "$prefix/.built" ]; then
+        echo "$name: already built in $prefix" >&2
+        return 0
+    fi
+    echo "$name: building once into $prefix" >&2
+    mkdir -p "$cache"
+    local staging
+    staging="$(mktemp -d "$cache/.$name.XXXXXX")"
+    "$@" "$prefix" "$staging" >"$log" 2>&1 || { rm -rf "$staging"; vmtx_show_log "$log"; }
+    touch "$staging/dest$prefix/.built"
+    if ! mv -T "$staging/dest$prefix" "$prefix" 2>/dev/null; then
+        [ -f "$prefix/.built" ] || { rm -rf "$staging"; echo "cannot move $name into $prefix" >&2; exit 1; }
+    fi
+    rm -rf "$staging"
 }
 
 # Xerces-C from Debian's source package (with Debian's fixes), static, with
 # Windows' own transcoder and mutexes and no network access.
-vmtx_build_xerces() {
-    if [ -f "$XERCES_PREFIX/.built" ]; then
-        echo "Xerces-C: already built in $XERCES_PREFIX" >&2
-        return 0
-    fi
-    vmtx_source_entry
-    echo "Xerces-C: fetching and building (once)" >&2
-    rm -rf "$out/xerces-src" "$out/xerces-build" "$XERCES_PREFIX"
-    mkdir -p "$out/xerces-src"
-    local log="$out/xerces-build.log"
-    (cd "$out/xerces-src" && apt-get source xerces-c) >"$log" 2>&1 || vmtx_show_log "$log"
+vmtx_xerces_steps() {
+    local prefix="$1" work="$2"
+    mkdir -p "$work/src"
+    (cd "$work/src" && apt-get source xerces-c) || return 1
     local src
-    src="$(find "$out/xerces-src" -mindepth 1 -maxdepth 1 -type d -name 'xerces-c-*' | head -n 1)"
+    src="$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'xerces-c-*' | head -n 1)"
     # The repacked source lacks the HTML documentation that the install step
     # copies; the library alone is needed, not its test and sample programs.
     mkdir -p "$src/doc/html"
     sed -i '/^add_subdirectory(\(tests\|samples\))$/d' "$src/CMakeLists.txt"
-    cmake -S "$src" -B "$out/xerces-build" -G Ninja \
+    cmake -S "$src" -B "$work/build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$XERCES_PREFIX" -DBUILD_SHARED_LIBS=OFF -Dnetwork=OFF \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -Dnetwork=OFF \
         -Dtranscoder=windows -Dmessage-loader=inmemory -Dxmlch-type=char16_t -Dmutex-manager=windows \
-        >>"$log" || vmtx_show_log "$log"
-    ninja -C "$out/xerces-build" install >>"$log" || vmtx_show_log "$log"
-    touch "$XERCES_PREFIX/.built"
+        -DCMAKE_DISABLE_FIND_PACKAGE_ICU=ON &&
+        DESTDIR="$work/dest" ninja -C "$work/build" install
+}
+
+vmtx_build_xerces() {
+    vmtx_source_entry
+    local version
+    version="$(apt-cache showsrc --only-source xerces-c | sed -n 's/^Version: //p' | sort -V | tail -n 1)"
+    [ -n "$version" ] || { echo "apt knows no source package xerces-c" >&2; exit 1; }
+    XERCES_PREFIX="$cache/xerces-$version-mingw64"
+    vmtx_cached_build "xerces-$version-mingw64" "$out/xerces-build.log" vmtx_xerces_steps
+}
+
+# GoogleTest and GoogleMock from the sources Debian's googletest package ships.
+vmtx_googletest_steps() {
+    local prefix="$1" work="$2"
+    cmake -S /usr/src/googletest -B "$work/build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF &&
+        DESTDIR="$work/dest" ninja -C "$work/build" install
+}
+
+vmtx_build_googletest() {
+    local version
+    version="$(dpkg-query -W -f='${Version}' googletest)"
+    GTEST_PREFIX="$cache/googletest-$version-mingw64"
+    vmtx_cached_build "googletest-$version-mingw64" "$out/googletest-build.log" vmtx_googletest_steps
 }
 
 # Debian's Boost headers, seen through a folder that holds nothing else, so
@@ -86,15 +129,19 @@ vmtx_build_windows() {
     cmake -S "$root" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
         -DCMAKE_MODULE_LINKER_FLAGS_RELEASE=-s -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
-        -DCMAKE_FIND_ROOT_PATH="$XERCES_PREFIX" -DBoost_INCLUDE_DIR="$out/boost-include" \
+        -DCMAKE_FIND_ROOT_PATH="$XERCES_PREFIX;$GTEST_PREFIX" -DBoost_INCLUDE_DIR="$out/boost-include" \
         -DVMTX_JSON_INCLUDE_DIR="$out/json-include" \
-        -DVMTX_TESTS=OFF -DVMTX_WERROR="$werror" >/dev/null
-    ninja -C "$out" VmtxNative vmtx
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine64 || echo /usr/lib/wine/wine64)" \
+        -DVMTX_WERROR="$werror" >/dev/null
+    ninja -C "$out"
 }
 
 mkdir -p "$out"
+# Xerces-C was once built inside the build folder; the cache replaces it.
+rm -rf "$out/xerces" "$out/xerces-src" "$out/xerces-build"
 vmtx_install_packages
 vmtx_build_xerces
+vmtx_build_googletest
 vmtx_boost_headers
 vmtx_json_headers
 vmtx_build_windows

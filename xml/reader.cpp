@@ -167,7 +167,14 @@ bool SessionXMLReader::parse(const String& path) {
     if (!XmlLibraryStarted() || !parser_) return false;
     if (!qelcore::filesupport::File(path).Exists()) return false;
     try {
-        xercesc::LocalFileInputSource source(path.c_str());
+#ifdef _WIN32
+        // Xerces takes a path without a drive (\Sessions\a.vmtx or /Sessions/a.vmtx) as
+        // relative to the working folder; the full path names the file meant.
+        const String opened = qelcore::filesupport::File(path).FullPath();
+#else
+        const String& opened = path;
+#endif
+        xercesc::LocalFileInputSource source(opened.c_str());
         parser_->reader->parse(source);
         return true;
     } catch (const SAXParseException& exception) {

@@ -79,6 +79,14 @@ std::filesystem::path NativePath(const String& path) {
 
 bool ReplaceFile(const String& from, const String& to) {
 #ifdef _WIN32
+    // The new bytes reach the disk before the file takes the target's name;
+    // the move itself returns only once it is on disk too.
+    const HANDLE written = CreateFileW(NativePath(from).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (written == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(written) != 0;
+    CloseHandle(written);
+    if (!flushed) return false;
     return MoveFileExW(NativePath(from).c_str(), NativePath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 #else

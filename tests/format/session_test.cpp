@@ -223,7 +223,8 @@ TEST_F(SessionExport, MediaFilesWithRelativePathsAndHandlerNames) {
     ASSERT_TRUE(document);
     EXPECT_NE(document->find("<file absolutePath=\"" + harness.folder.Path("media/a.wav") +
                              "\" id=\"2\" importerPrivateSettings=\"settings\" mediaHandler=\"Waveform Audio\" "
-                             "mediaHandlerID=\"VEL.WAV\" recoveryID=\"rec\" relativePath=\"media/a.wav\"/>"),
+                             "mediaHandlerID=\"VEL.WAV\" recoveryID=\"rec\" relativePath=\"" +
+                             test::NativeSeparators("media/a.wav") + "\"/>"),
               std::string::npos)
         << *document;
     EXPECT_NE(document->find("<file id=\"5\" mediaHandlerID=\"custom.handler\"/>"), std::string::npos) << *document;

@@ -15,7 +15,7 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    std::string Path(const std::string& name) const;  // a file in the folder
+    std::string Path(const std::string& name) const;  // a file in the folder, with native separators
     String Path16(const std::string& name) const;
     std::string Write(const std::string& name, const std::string& content) const;  // answers the path
     const std::string& Folder() const { return folder_; }
@@ -23,6 +23,9 @@ public:
 private:
     std::string folder_;
 };
+
+// `path` with the separator of the target: media\a.wav on Windows.
+std::string NativeSeparators(std::string path);
 
 std::string ReadFile(const std::string& path);
 String ToUtf16(const std::string& utf8);

@@ -1,4 +1,4 @@
-// The built plug-in, loaded with dlopen as the host loads it.
+// The built plug-in, loaded with dlopen (LoadLibraryW on Windows) as the host loads it.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows build of the plug-in and the vmtx command under Wine: the
 # DLL's export and import tables, the sample export, round trips (also through
-# non-ASCII file and folder names), saving over an existing file, and failures.
+# non-ASCII file and folder names), saving over an existing file, and failures;
+# then the cross-built test suite and the plain C host, through ctest.
 # usage: tests/windows/run.sh [BUILD_DIR]   (default: build-windows)
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,8 +14,8 @@ objdump=x86_64-w64-mingw32-objdump
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
-# No Mono or Gecko install prompts, and no display.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+# No Mono or Gecko install prompts, no menu entries, and no display.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
 for needed in "$bin/vmtx.exe" "$dll"; do
@@ -24,8 +25,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$wine" wineboot --init >"$build/wine-prefix.log" 2>&1 || { cat "$build/wine-prefix.log" >&2; exit 1; }
 fi
 
+# One Wine server for the whole run: each program then starts in milliseconds.
+# Wine's background services inherit the descriptors of the program that
+# starts them, so they are started here, on none of this script's output.
+wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver64)"
+"$wineserver" -p </dev/null >/dev/null 2>&1
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1
+
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; "$wineserver" -k </dev/null >/dev/null 2>&1' EXIT
 cd "$work"
 
 passed=0
@@ -151,4 +159,16 @@ else
 fi
 
 echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+
+# Every test of the suite that needs no Linux-only facility, and the plain C
+# host against the DLL.
+jobs="$(nproc)"
+[ "$jobs" -gt 8 ] && jobs=8
+# Now and then a Wine process under load ends before the program starts (no
+# output at all) or never ends: a test is given a bound and a second try.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 120 --repeat until-pass:2 \
+    </dev/null >"$work/ctest.log" 2>&1
+suite=$?
+if [ "$suite" -eq 0 ]; then grep -E '^[0-9]+% tests passed' "$work/ctest.log"; else cat "$work/ctest.log" >&2; fi
+
+[ "$failed" -eq 0 ] && [ "$suite" -eq 0 ]

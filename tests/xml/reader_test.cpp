@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@ namespace {
 
 using test::ScratchFolder;
 using test::ToUtf8;
+
+#ifdef _WIN32
+// Windows' C runtime sets the environment with _putenv_s alone.
+int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
+int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#endif
 
 // Records every event as one line; optionally raises at a chosen element.
 class Recorder : public SAXContentHandler, public SAXErrorHandler {
