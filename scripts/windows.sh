@@ -132,7 +132,7 @@ vmtx_build_windows() {
         -DCMAKE_FIND_ROOT_PATH="$XERCES_PREFIX;$GTEST_PREFIX" -DBoost_INCLUDE_DIR="$out/boost-include" \
         -DVMTX_JSON_INCLUDE_DIR="$out/json-include" \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine64 || echo /usr/lib/wine/wine64)" \
-        -DVMTX_WERROR="$werror" >/dev/null
+        -DVMTX_TESTS=ON -DVMTX_WERROR="$werror" >/dev/null
     ninja -C "$out"
 }
 

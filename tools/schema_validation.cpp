@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include "host/qelcore.h"
+
 namespace vspl::tool {
 namespace {
 
@@ -32,6 +34,12 @@ std::string Utf8(const XMLCh* text) {
 std::u16string Utf16(const std::string& text) {
     TranscodeFromStr utf16(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "UTF-8");
     return std::u16string(utf16.str(), utf16.str() + XMLString::stringLen(utf16.str()));
+}
+
+// The full path of a file to open: Xerces takes a path without a drive as
+// relative to the working folder on Windows.
+std::u16string OpenablePath(const std::string& path) {
+    return qelcore::filesupport::File(Utf16(path)).FullPath();
 }
 
 // Collects the validator's reports; also refuses a root other than `vmtx`
@@ -108,7 +116,7 @@ bool Validate(const std::string& documentPath, const std::string& schemaPath, st
     {
         Collector schemaErrors(findings, schemaPath);
         reader->setErrorHandler(&schemaErrors);
-        const std::u16string schema = Utf16(schemaPath);
+        const std::u16string schema = OpenablePath(schemaPath);
         const LocalFileInputSource source(schema.c_str());
         const Grammar* grammar = reader->loadGrammar(source, Grammar::SchemaGrammarType, true);
         if (!grammar || schemaErrors.failed()) {
@@ -122,7 +130,7 @@ bool Validate(const std::string& documentPath, const std::string& schemaPath, st
     reader->setContentHandler(&collector);
     reader->setErrorHandler(&collector);
     reader->setEntityResolver(&collector);
-    const std::u16string document = Utf16(documentPath);
+    const std::u16string document = OpenablePath(documentPath);
     reader->parse(LocalFileInputSource(document.c_str()));
     return !collector.failed();
 }
