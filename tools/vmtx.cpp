@@ -18,6 +18,7 @@
 #include "hostsim/plugin_host.h"
 #include "hostsim/sample.h"
 #include "hostsim/session.h"
+#include "tools/generate.h"
 #include "tools/plugin_library.h"
 #include "tools/session_summary.h"
 #include "tools/utf8_path.h"
@@ -36,6 +37,7 @@ constexpr char kUsage[] =
     "  trace FILE          print every call an import of FILE makes on the host\n"
     "  roundtrip IN OUT    import IN and export the same session to OUT\n"
     "  sample OUT          export the sample session to OUT\n"
+    "  generate OUT MB [SEED]  export a synthetic session of about MB megabytes to OUT\n"
     "options:\n"
     "  --plugin PATH       the plug-in to load (default: VmtxNative.vspl beside vmtx)\n";
 
@@ -211,6 +213,7 @@ int Main(int argc, char** argv) {
         std::cout << kUsage;
         return kExitOk;
     }
+    if (IsGenerateCommand(argc, argv)) return Generate(argc, argv);
     Arguments arguments;
     if (!ParseArguments(argc, argv, arguments)) {
         std::cerr << kUsage;
