@@ -294,10 +294,11 @@ bool GenerateDocument(PluginLibrary& plugin, const std::string& path, double meg
     // slope and the fixed part.
     uintmax_t small = 0;
     uintmax_t large = 0;
-    if (!MeasureDocument(plugin, path, 2, seed, small, error) || !MeasureDocument(plugin, path, 10, seed, large, error))
+    if (!MeasureDocument(plugin, path, 4, seed, small, error) ||
+        !MeasureDocument(plugin, path, 36, seed, large, error))
         return false;
-    const double perTrack = static_cast<double>(large - small) / 8.0;
-    const double fixed = static_cast<double>(small) - 2.0 * perTrack;
+    const double perTrack = static_cast<double>(large - small) / 32.0;
+    const double fixed = static_cast<double>(small) - 4.0 * perTrack;
     const double wanted = (megabytes * 1e6 - fixed) / perTrack;
     const auto tracks = static_cast<uint32_t>(std::max(1.0, std::round(wanted)));
     uintmax_t bytes = 0;
