@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cctype>
 #include <charconv>
+#include <string_view>
 
 #include "host/qelcore.h"
 
@@ -91,7 +92,7 @@ void Trim(String& text) {
 }
 
 const String* FindAttribute(const AttributeMap& attributes, const char16_t* name) {
-    const auto found = attributes.find(name);
+    const auto found = attributes.find(std::u16string_view(name));
     return found == attributes.end() ? nullptr : &found->second;
 }
 
