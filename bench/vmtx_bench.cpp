@@ -43,20 +43,26 @@
 
 // Heap accounting: every operator new of the process (the plug-in's, the XML
 // library's and the in-memory host's) passes through here.
+// Counted only during the one untimed run of each benchmark that measures
+// memory, so that the timed runs pay nothing for it.
 namespace {
+bool heapCounting = false;
 size_t heapNow = 0;
 size_t heapPeak = 0;
 
 void* Allocate(size_t size) {
     void* block = std::malloc(size ? size : 1);
     if (!block) throw std::bad_alloc();
-    heapNow += malloc_usable_size(block);
-    heapPeak = std::max(heapPeak, heapNow);
+    if (heapCounting) {
+        heapNow += malloc_usable_size(block);
+        heapPeak = std::max(heapPeak, heapNow);
+    }
     return block;
 }
 void Free(void* block) noexcept {
     if (!block) return;
-    heapNow -= malloc_usable_size(block);
+    // A block from before the count began may be freed during it.
+    if (heapCounting) heapNow -= std::min(heapNow, malloc_usable_size(block));
     std::free(block);
 }
 }  // namespace
@@ -85,23 +91,24 @@ using namespace xercesc;
 
 constexpr double kMB = 1e6;
 
-// The heap's peak above its level at construction, and what stays.
-class HeapWatch {
-public:
-    HeapWatch() : start_(heapNow) { heapPeak = heapNow; }
-    double PeakMB() const { return static_cast<double>(heapPeak - start_) / kMB; }
-    double HeldMB() const { return heapNow > start_ ? static_cast<double>(heapNow - start_) / kMB : 0.0; }
-
-private:
-    size_t start_;
-};
-
+// What one run allocates: its peak above the heap at the start, less what
+// the host still holds at the end (its store, and the strings its getters
+// handed out), and that held part.
 struct Memory {
-    double peak = 0.0;  // above the start, minus what the host still holds after
-    double held = 0.0;  // what the host holds after
-    void Note(const HeapWatch& watch) {
-        held = watch.HeldMB();
-        peak = std::max(peak, watch.PeakMB() - held);
+    double peak = 0.0;
+    double held = 0.0;
+
+    template <class Run>
+    static Memory Measure(Run run) {
+        heapNow = 0;
+        heapPeak = 0;
+        heapCounting = true;
+        run();
+        heapCounting = false;
+        Memory memory;
+        memory.held = static_cast<double>(heapNow) / kMB;
+        memory.peak = static_cast<double>(heapPeak) / kMB - memory.held;
+        return memory;
     }
     void Report(benchmark::State& state) const {
         state.counters["peak_MB"] = peak;
@@ -131,20 +138,15 @@ bool RunExport(const std::string& path, sim::Session& session) {
 }
 
 void ImportThroughPlugin(benchmark::State& state, const Document& document) {
-    Memory memory;
+    auto session = std::make_unique<sim::Session>();
+    session->journaling = false;
+    const Memory memory = Memory::Measure([&] { RunImport(document.path, *session); });
     for (auto _ : state) {
-        auto session = std::make_unique<sim::Session>();
-        session->journaling = false;
-        bool imported = false;
-        {
-            HeapWatch watch;
-            imported = RunImport(document.path, *session);
-            memory.Note(watch);
-        }
         state.PauseTiming();
-        if (!imported) state.SkipWithError("import failed");
-        session.reset();
+        session = std::make_unique<sim::Session>();
+        session->journaling = false;
         state.ResumeTiming();
+        if (!RunImport(document.path, *session)) state.SkipWithError("import failed");
     }
     memory.Report(state);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.bytes));
@@ -164,19 +166,16 @@ std::unique_ptr<SAX2XMLReader> MakeReader(SecurityManager& security, DefaultHand
 }
 
 void ParseWithLibrary(benchmark::State& state, const Document& document) {
-    Memory memory;
     const std::u16string path = Utf16(document.path);
-    for (auto _ : state) {
-        HeapWatch watch;
-        {
-            DefaultHandler handler;
-            SecurityManager security;
-            std::unique_ptr<SAX2XMLReader> reader = MakeReader(security, handler);
-            LocalFileInputSource source(path.c_str());
-            reader->parse(source);
-        }
-        memory.Note(watch);
-    }
+    const auto parse = [&] {
+        DefaultHandler handler;
+        SecurityManager security;
+        std::unique_ptr<SAX2XMLReader> reader = MakeReader(security, handler);
+        LocalFileInputSource source(path.c_str());
+        reader->parse(source);
+    };
+    const Memory memory = Memory::Measure(parse);
+    for (auto _ : state) parse();
     memory.Report(state);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.bytes));
 }
@@ -198,11 +197,9 @@ sim::Session& PopulatedSession(const Document& document) {
 
 void ExportThroughPlugin(benchmark::State& state, const Document& document) {
     sim::Session& session = PopulatedSession(document);
-    Memory memory;
+    const Memory memory = Memory::Measure([&] { RunExport(document.output, session); });
     for (auto _ : state) {
-        HeapWatch watch;
         if (!RunExport(document.output, session)) state.SkipWithError("export failed");
-        memory.Note(watch);
     }
     memory.Report(state);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.bytes));
@@ -319,11 +316,10 @@ bool BuildAndSave(const std::vector<Node>& nodes, const std::string& path) {
 
 void BuildWithLibrary(benchmark::State& state, const Document& document) {
     const std::vector<Node> nodes = RecordTree(document);
-    Memory memory;
+    const std::string path = document.output + ".dom";
+    const Memory memory = Memory::Measure([&] { BuildAndSave(nodes, path); });
     for (auto _ : state) {
-        HeapWatch watch;
-        if (!BuildAndSave(nodes, document.output + ".dom")) state.SkipWithError("save failed");
-        memory.Note(watch);
+        if (!BuildAndSave(nodes, path)) state.SkipWithError("save failed");
     }
     memory.Report(state);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.bytes));

@@ -69,10 +69,13 @@ public:
             for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
                 AddAttribute(attributes.getLocalName(i), attributes.getValue(i));
         }
-        content->startElement(Assign(uri_, uri), Assign(localName_, localName), Assign(qName_, qName), attributes_);
+        const String& name = Assign(localName_, localName);
+        content->startElement(Uri(uri), name, QName(qName, name), attributes_);
     }
     void endElement(const XMLCh* uri, const XMLCh* localName, const XMLCh* qName) override {
-        if (content) content->endElement(Assign(uri_, uri), Assign(localName_, localName), Assign(qName_, qName));
+        if (!content) return;
+        const String& name = Assign(localName_, localName);
+        content->endElement(Uri(uri), name, QName(qName, name));
     }
     void characters(const XMLCh* chars, const XMLSize_t length) override {
         if (!content) return;
@@ -116,6 +119,18 @@ private:
         target.resize(length);
         std::char_traits<char16_t>::copy(target.data(), text, length);
         return target;
+    }
+
+    // Most names have no namespace: the empty text without a copy.
+    const String& Uri(const XMLCh* uri) {
+        static const String kNone;
+        return uri && *uri ? Assign(uri_, uri) : kNone;
+    }
+    // A qualified name as long as its local name has no prefix: it is the
+    // local name.
+    const String& QName(const XMLCh* qName, const String& localName) {
+        if (qName && std::char_traits<char16_t>::length(qName) == localName.size()) return localName;
+        return Assign(qName_, qName);
     }
 
     // Sibling elements of one kind carry the same attribute names in the same

@@ -18,14 +18,21 @@ using qelcore::utility::AsciiToUTF16;
 // decimal number; "," counts as ".". Nothing that forms one reads as 0.
 template <class Number>
 Number ParseFloating(const String& text) {
-    std::string narrow;
-    narrow.reserve(text.size());
+    // Numbers are short: the narrow copy lives on the stack unless the text is long.
+    char local[64];
+    std::string longText;
+    char* narrow = local;
+    if (text.size() > sizeof local) {
+        longText.resize(text.size());
+        narrow = longText.data();
+    }
+    size_t length = 0;
     for (char16_t c : text) {
         if (c > 0x7F) break;  // nothing beyond ASCII is part of a number
-        narrow += c == u',' ? '.' : static_cast<char>(c);
+        narrow[length++] = c == u',' ? '.' : static_cast<char>(c);
     }
-    const char* first = narrow.data();
-    const char* const end = narrow.data() + narrow.size();
+    const char* first = narrow;
+    const char* const end = narrow + length;
     while (first != end && std::isspace(static_cast<unsigned char>(*first))) ++first;
     if (first != end && *first == '+' && first + 1 != end && first[1] != '-') ++first;
     const char* digits = first != end && *first == '-' ? first + 1 : first;
