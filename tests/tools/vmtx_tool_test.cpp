@@ -131,6 +131,35 @@ TEST(VmtxTool, SampleRoundTripsToTheSameBytesAndSummarizes) {
     EXPECT_THAT(info.out, HasSubstr("\nUnused media files: 7\nClips naming no media file: none\nMessages (0):\n"));
 }
 
+// A synthetic session is the same for the same seed, near the size asked
+// for, and reads back to the same bytes.
+TEST(VmtxTool, GeneratedSessionsAreDeterministicSizedAndRoundTrip) {
+    ScratchFolder folder;
+    const std::string first = folder.Path("first.vmtx");
+    const std::string again = folder.Path("again.vmtx");
+    const std::string other = folder.Path("other.vmtx");
+    const std::string copy = folder.Path("copy.vmtx");
+    ASSERT_EQ(RunVmtx(folder, {"generate", first, "0.2", "7"}).status, 0);
+    ASSERT_EQ(RunVmtx(folder, {"generate", again, "0.2", "7"}).status, 0);
+    ASSERT_EQ(RunVmtx(folder, {"generate", other, "0.2", "8"}).status, 0);
+    const std::string bytes = ReadFile(first);
+    EXPECT_EQ(ReadFile(again), bytes);
+    EXPECT_NE(ReadFile(other), bytes);
+    EXPECT_GT(bytes.size(), 140000u);
+    EXPECT_LT(bytes.size(), 260000u);
+
+    const Outcome roundtrip = RunVmtx(folder, {"roundtrip", first, copy});
+    ASSERT_EQ(roundtrip.status, 0) << roundtrip.err;
+    EXPECT_EQ(ReadFile(copy), bytes);
+
+    for (const std::vector<std::string>& use : std::vector<std::vector<std::string>>{
+             {"generate", first}, {"generate", first, "0"}, {"generate", first, "many"}, {"generate", first, "1", "2", "3"}}) {
+        const Outcome outcome = RunVmtx(folder, use);
+        EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(use);
+        EXPECT_THAT(outcome.err, StartsWith("usage: vmtx [--plugin PATH] generate OUT MEGABYTES [SEED]\n"));
+    }
+}
+
 // On a terminal the progress reports drive one line that is cleared at the end.
 TEST(VmtxTool, ProgressLineOnATerminal) {
     if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to provide a terminal";
