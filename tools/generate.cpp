@@ -290,19 +290,23 @@ bool MeasureDocument(PluginLibrary& plugin, const std::string& path, uint32_t au
 
 bool GenerateDocument(PluginLibrary& plugin, const std::string& path, double megabytes, uint32_t seed,
                       std::string& error) {
-    // The size grows linearly with the tracks: two small sessions give the
-    // slope and the fixed part.
+    // The size grows about linearly with the tracks: two small sessions give
+    // the slope and the fixed part, and one correction takes up what the
+    // tracks' own variety adds.
     uintmax_t small = 0;
     uintmax_t large = 0;
-    if (!MeasureDocument(plugin, path, 4, seed, small, error) ||
-        !MeasureDocument(plugin, path, 36, seed, large, error))
+    if (!MeasureDocument(plugin, path, 2, seed, small, error) || !MeasureDocument(plugin, path, 10, seed, large, error))
         return false;
-    const double perTrack = static_cast<double>(large - small) / 32.0;
-    const double fixed = static_cast<double>(small) - 4.0 * perTrack;
-    const double wanted = (megabytes * 1e6 - fixed) / perTrack;
-    const auto tracks = static_cast<uint32_t>(std::max(1.0, std::round(wanted)));
+    const double wanted = megabytes * 1e6;
+    const double perTrack = static_cast<double>(large - small) / 8.0;
+    const double fixed = static_cast<double>(small) - 2.0 * perTrack;
+    const auto tracksFor = [](double count) { return static_cast<uint32_t>(std::max(1.0, std::round(count))); };
+    const uint32_t tracks = tracksFor((wanted - fixed) / perTrack);
     uintmax_t bytes = 0;
-    return MeasureDocument(plugin, path, tracks, seed, bytes, error);
+    if (!MeasureDocument(plugin, path, tracks, seed, bytes, error)) return false;
+    const double measuredPerTrack = (static_cast<double>(bytes) - fixed) / tracks;
+    const uint32_t corrected = tracksFor((wanted - fixed) / measuredPerTrack);
+    return corrected == tracks || MeasureDocument(plugin, path, corrected, seed, bytes, error);
 }
 
 bool IsGenerateCommand(int argc, char** argv) {

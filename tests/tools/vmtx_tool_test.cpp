@@ -139,14 +139,14 @@ TEST(VmtxTool, GeneratedSessionsAreDeterministicSizedAndRoundTrip) {
     const std::string again = folder.Path("again.vmtx");
     const std::string other = folder.Path("other.vmtx");
     const std::string copy = folder.Path("copy.vmtx");
-    ASSERT_EQ(RunVmtx(folder, {"generate", first, "0.2", "7"}).status, 0);
-    ASSERT_EQ(RunVmtx(folder, {"generate", again, "0.2", "7"}).status, 0);
-    ASSERT_EQ(RunVmtx(folder, {"generate", other, "0.2", "8"}).status, 0);
+    ASSERT_EQ(RunVmtx(folder, {"generate", first, "0.4", "7"}).status, 0);
+    ASSERT_EQ(RunVmtx(folder, {"generate", again, "0.4", "7"}).status, 0);
+    ASSERT_EQ(RunVmtx(folder, {"generate", other, "0.4", "8"}).status, 0);
     const std::string bytes = ReadFile(first);
     EXPECT_EQ(ReadFile(again), bytes);
     EXPECT_NE(ReadFile(other), bytes);
-    EXPECT_GT(bytes.size(), 140000u);
-    EXPECT_LT(bytes.size(), 260000u);
+    EXPECT_GT(bytes.size(), 260000u);  // within about a track of the size asked for
+    EXPECT_LT(bytes.size(), 540000u);
 
     const Outcome roundtrip = RunVmtx(folder, {"roundtrip", first, copy});
     ASSERT_EQ(roundtrip.status, 0) << roundtrip.err;
