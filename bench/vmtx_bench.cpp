@@ -339,6 +339,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            failed_ = failed_ || run.error_occurred;
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             std::string name = run.benchmark_name();
             if (const size_t suffix = name.find("/real_time"); suffix != std::string::npos) name.resize(suffix);
@@ -390,6 +391,8 @@ public:
         return label.str();
     }
 
+    bool failed() const { return failed_; }
+
 private:
     const Figures* Find(const std::string& name) const {
         const auto found = figures_.find(name);
@@ -397,6 +400,7 @@ private:
     }
 
     std::map<std::string, Figures> figures_;
+    bool failed_ = false;
 };
 
 std::vector<double> ParseSizes(const std::string& text) {
@@ -475,7 +479,7 @@ int Main(int argc, char** argv) {
     benchmark::Shutdown();
     plugin->Shutdown();
     XMLPlatformUtils::Terminate();
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }
 
 }  // namespace
