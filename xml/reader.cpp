@@ -56,6 +56,7 @@ public:
     const xercesc::Locator* locator = nullptr;
 
     void startDocument() override {
+        depth_ = 0;
         if (content) content->startDocument();
     }
     void endDocument() override {
@@ -69,12 +70,15 @@ public:
             for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
                 AddAttribute(attributes.getLocalName(i), attributes.getValue(i));
         }
-        const String& name = Assign(localName_, localName);
+        if (openNames_.size() == depth_) openNames_.emplace_back();
+        const String& name = Assign(openNames_[depth_++], localName);
         content->startElement(Uri(uri), name, QName(qName, name), attributes_);
     }
+    // An end tag names the element its start tag opened: its local name is
+    // still there.
     void endElement(const XMLCh* uri, const XMLCh* localName, const XMLCh* qName) override {
         if (!content) return;
-        const String& name = Assign(localName_, localName);
+        const String& name = depth_ > 0 ? openNames_[--depth_] : Assign(localName_, localName);
         content->endElement(Uri(uri), name, QName(qName, name));
     }
     void characters(const XMLCh* chars, const XMLSize_t length) override {
@@ -165,6 +169,8 @@ private:
 
     AttributeMap attributes_;
     std::vector<AttributeMap::node_type> spareNodes_;
+    std::vector<String> openNames_;  // the local names of the open elements, outermost first
+    size_t depth_ = 0;
     String uri_;
     String localName_;
     String qName_;
