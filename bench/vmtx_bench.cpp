@@ -338,9 +338,12 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions the median stands for the benchmark; it is
+        // reported after the repetitions.
         for (const Run& run : runs) {
             failed_ = failed_ || run.error_occurred;
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || !(run.run_type == Run::RT_Iteration || median)) continue;
             std::string name = run.benchmark_name();
             if (const size_t suffix = name.find("/real_time"); suffix != std::string::npos) name.resize(suffix);
             Figures& figures = figures_[name];

@@ -1,7 +1,5 @@
 #include "xml/values.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <cctype>
 #include <charconv>
@@ -42,11 +40,13 @@ Number ParseFloating(const String& text) {
     return error == std::errc() ? value : Number{};
 }
 
-template <class... Args>
-String Format(const char* format, Args... args) {
-    char buffer[32];
-    const int length = std::snprintf(buffer, sizeof buffer, format, args...);
-    return AsciiToUTF16(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+// The text "%i", "%u" and "%lli" give: plain decimal digits, "-" for a
+// negative value, no sign, grouping or leading zeros otherwise.
+template <class Integer>
+String FormatDecimal(Integer value) {
+    char buffer[24];
+    const auto [last, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return AsciiToUTF16(buffer, error == std::errc() ? static_cast<size_t>(last - buffer) : 0);
 }
 
 constexpr int kStringToNumberOptions = 2;
@@ -55,9 +55,9 @@ constexpr int kStringToNumberOptions = 2;
 
 String Widen(const char* ascii) { return AsciiToUTF16(ascii, std::strlen(ascii)); }
 
-String FormatInt32(int32_t value) { return Format("%i", value); }
-String FormatUInt32(uint32_t value) { return Format("%u", value); }
-String FormatInt64(int64_t value) { return Format("%lli", static_cast<long long>(value)); }
+String FormatInt32(int32_t value) { return FormatDecimal(value); }
+String FormatUInt32(uint32_t value) { return FormatDecimal(value); }
+String FormatInt64(int64_t value) { return FormatDecimal(value); }
 
 String FormatFloat(float value) { return qelcore::utility::NumberToString(value, 1, 7, 5, 31); }
 String FormatDouble(double value) { return qelcore::utility::NumberToString(value, 1, 16, 5, 31); }
