@@ -6,7 +6,10 @@
 //   vmtx_bench [--documents DIR] [--sizes 1,10,100] [benchmark options]
 //
 // Documents missing from DIR are generated (seed 1). After the runs a table
-// gives throughput, the ratio to the library alone and the peak memory.
+// gives throughput, the ratio to the library alone and the peak memory. Times
+// are processor times (the file writes' system time included), so that a
+// busy machine's waits stay out; with --benchmark_repetitions the table takes
+// the fastest repetition.
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -332,24 +335,21 @@ public:
 
     struct Figures {
         double milliseconds = 0.0;
-        double megabytesPerSecond = 0.0;
         double peak = 0.0;
     };
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        // With repetitions the median stands for the benchmark; it is
-        // reported after the repetitions.
+        // With repetitions the fastest stands for the benchmark: on a shared
+        // machine the others mostly measure the neighbours. It is reported
+        // after the repetitions.
         for (const Run& run : runs) {
             failed_ = failed_ || run.error_occurred;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || !(run.run_type == Run::RT_Iteration || median)) continue;
-            std::string name = run.benchmark_name();
-            if (const size_t suffix = name.find("/real_time"); suffix != std::string::npos) name.resize(suffix);
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            if (run.error_occurred || !(run.run_type == Run::RT_Iteration || fastest)) continue;
+            const std::string name = run.run_name.function_name;
             Figures& figures = figures_[name];
-            figures.milliseconds = run.GetAdjustedRealTime();
-            const auto rate = run.counters.find("bytes_per_second");
-            if (rate != run.counters.end()) figures.megabytesPerSecond = rate->second.value / kMB;
+            figures.milliseconds = run.GetAdjustedCPUTime();
             const auto peak = run.counters.find("peak_MB");
             if (peak != run.counters.end()) figures.peak = peak->second.value;
         }
@@ -369,7 +369,7 @@ public:
                 if (!ours || !floor) continue;
                 std::printf("%-8s %-7s %9.1f %9.1f %9.1f %7.2f %10.1f %10.1f %7.2f\n",
                             Label(document).c_str(), operation,
-                            ours->megabytesPerSecond, floor->megabytesPerSecond, ours->milliseconds,
+                            Rate(document, *ours), Rate(document, *floor), ours->milliseconds,
                             ours->milliseconds / floor->milliseconds, ours->peak, floor->peak,
                             floor->peak > 0 ? ours->peak / floor->peak : 0.0);
             }
@@ -397,6 +397,9 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    static double Rate(const Document& document, const Figures& figures) {
+        return static_cast<double>(document.bytes) / kMB / (figures.milliseconds / 1000.0);
+    }
     const Figures* Find(const std::string& name) const {
         const auto found = figures_.find(name);
         return found == figures_.end() ? nullptr : &found->second;
@@ -468,7 +471,9 @@ int Main(int argc, char** argv) {
         const auto add = [&](const std::string& name, void (*run)(benchmark::State&, const Document&)) {
             benchmark::RegisterBenchmark(name.c_str(), [run, document](benchmark::State& state) { run(state, document); })
                 ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+                ->ComputeStatistics("min", [](const std::vector<double>& values) {
+                    return *std::min_element(values.begin(), values.end());
+                });
         };
         add("import/plugin/" + label, &ImportThroughPlugin);
         add("import/sax2/" + label, &ParseWithLibrary);
