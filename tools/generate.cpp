@@ -269,6 +269,9 @@ bool ExportSession(PluginLibrary& plugin, sim::Session& session, const std::stri
     sim::PathSource source(qelcore::utility::UTF8to16(Utf8Name(absolute.lexically_normal())));
     int32_t code = plugin.SetFilePath(source);
     if (code == kOk) code = plugin.Export(*session.ExportSide());
+    // The plug-in keeps a reference to the session's held object until its
+    // next call, and the session dies with the caller's scope.
+    plugin.Reserved();
     if (code == kOk) return true;
     error = "export to " + path + " failed (code " + std::to_string(code) + ", " + DescribeResult(code) + ")";
     return false;
