@@ -28,7 +28,8 @@ protected:
 
     template <class... Arguments>
     void Record(std::string_view operation, const Arguments&... arguments) {
-        owner_.session().journal.push_back(journal::Call(name_, operation, arguments...));
+        Session& session = owner_.session();
+        if (session.journaling) session.journal.push_back(journal::Call(name_, operation, arguments...));
     }
 
     // Journals a create-or-get call and answers whether tests made it answer

@@ -6,6 +6,8 @@
 namespace vspl::sim {
 namespace {
 
+constexpr bool kJournaling = true;  // a path source journals every call
+
 std::u16string TextOf(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
 
 RegisteredFormat FormatOf(const char16_t* formatName, const char16_t* const* extensions, int32_t count) {
@@ -45,7 +47,7 @@ std::vector<std::string> Registrar::Leaks() const {
     return leaks;
 }
 
-PathSource::PathSource(std::u16string path) : path(std::move(path)), strings_(calls) {}
+PathSource::PathSource(std::u16string path) : path(std::move(path)), strings_(calls, kJournaling) {}
 
 HostString* PathSource::GetPath() {
     calls.push_back(journal::Call("HostPathSource", "GetPath"));

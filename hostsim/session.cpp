@@ -37,7 +37,7 @@ public:
     uint32_t AddRef() override { return Counted::AddRef(); }
     uint32_t Release() override { return Counted::Release(); }
     void AddMessage(const char16_t* text) override {
-        session_.journal.push_back(journal::Call("HostMessageSink", "AddMessage", text));
+        if (session_.journaling) session_.journal.push_back(journal::Call("HostMessageSink", "AddMessage", text));
         session_.messages.push_back(qelcore::utility::UTF16to8(TextOf(text)));
     }
 
@@ -339,7 +339,7 @@ struct Session::Sides {
     SessionExport exportSide;
 };
 
-Session::Session() : strings_(journal), sides_(std::make_unique<Sides>(*this)) {}
+Session::Session() : strings_(journal, journaling), sides_(std::make_unique<Sides>(*this)) {}
 Session::~Session() = default;
 
 HostSession* Session::ImportSide() { return &sides_->importSide; }

@@ -175,6 +175,7 @@ public:
     // Observed: every call on the session and the objects under it, the
     // message sink's messages (UTF-8), and ReportProgress of both facets.
     std::vector<std::string> journal;
+    bool journaling = true;  // off: calls are not journaled (for measuring the plug-in alone)
     std::vector<std::string> messages;
     std::vector<Progress> progress;
     std::function<void(const Progress&)> onProgress;  // called after each report

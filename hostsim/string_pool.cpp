@@ -8,33 +8,39 @@ namespace vspl::sim {
 
 class StringPool::PooledString final : public HostString, public Counted {
 public:
-    PooledString(std::vector<std::string>& journal, std::u16string text)
-        : journal_(journal), text_(std::move(text)) {}
+    PooledString(std::vector<std::string>& journal, const bool& journaling, std::u16string text)
+        : journal_(journal), journaling_(journaling), text_(std::move(text)) {}
 
     uint32_t AddRef() override { return Counted::AddRef(); }
     uint32_t Release() override { return Counted::Release(); }
-    void Reserved() override { journal_.push_back(journal::Call("HostString", "Reserved")); }
+    void Reserved() override { Record("Reserved"); }
     uint32_t GetLength() override {
-        journal_.push_back(journal::Call("HostString", "GetLength"));
+        Record("GetLength");
         return static_cast<uint32_t>(text_.size());
     }
     const char16_t* GetChars() override {
-        journal_.push_back(journal::Call("HostString", "GetChars"));
+        Record("GetChars");
         return text_.c_str();
     }
 
     const std::u16string& text() const { return text_; }
 
 private:
+    void Record(const char* operation) {
+        if (journaling_) journal_.push_back(journal::Call("HostString", operation));
+    }
+
     std::vector<std::string>& journal_;
+    const bool& journaling_;
     std::u16string text_;
 };
 
-StringPool::StringPool(std::vector<std::string>& journal) : journal_(journal) {}
+StringPool::StringPool(std::vector<std::string>& journal, const bool& journaling)
+    : journal_(journal), journaling_(journaling) {}
 StringPool::~StringPool() = default;
 
 HostString* StringPool::Make(std::u16string text) {
-    strings_.push_back(std::make_unique<PooledString>(journal_, std::move(text)));
+    strings_.push_back(std::make_unique<PooledString>(journal_, journaling_, std::move(text)));
     return strings_.back().get();
 }
 

@@ -14,8 +14,8 @@ namespace vspl::sim {
 
 class StringPool {
 public:
-    // Calls on the strings are journaled into `journal`.
-    explicit StringPool(std::vector<std::string>& journal);
+    // Calls on the strings are journaled into `journal` while `journaling` holds.
+    StringPool(std::vector<std::string>& journal, const bool& journaling);
     ~StringPool();
     StringPool(const StringPool&) = delete;
     StringPool& operator=(const StringPool&) = delete;
@@ -30,6 +30,7 @@ private:
     class PooledString;
 
     std::vector<std::string>& journal_;
+    const bool& journaling_;
     std::deque<std::unique_ptr<PooledString>> strings_;
 };
 

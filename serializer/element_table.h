@@ -2,7 +2,7 @@
 // the state the element enters and the handlers that read it.
 #pragma once
 
-#include <map>
+#include <unordered_map>
 
 #include <boost/function.hpp>
 
@@ -23,7 +23,9 @@ struct ElementRow {
     End end;
 };
 
-using ElementTable = std::multimap<String, ElementRow>;
+// Hashed by name: a start tag costs one hash and a few comparisons, however
+// many rows there are. No two rows share a name and a parent state.
+using ElementTable = std::unordered_multimap<String, ElementRow>;
 
 class ReaderContext;
 

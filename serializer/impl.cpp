@@ -47,7 +47,7 @@ bool Serializer::Impl::Read(const String& path, HostPtr<HostSession> session) {
 void Serializer::Impl::startDocument() {
     rootSeen_ = false;
     documentBroken_ = false;
-    stack_.assign(1, State::Outside);
+    stack_.assign(1, {State::Outside, nullptr});
     skipDepth_ = 0;
     context_.ResetProgress();
 }
@@ -61,34 +61,34 @@ void Serializer::Impl::startElement(const String&, const String& localName, cons
     }
     if (!rootSeen_) {
         if (localName != u"vmtx") throw std::runtime_error("Not a session file.");
-        stack_.push_back(State::Root);
+        stack_.push_back({State::Root, nullptr});
         rootSeen_ = true;
         return;
     }
     if (skipDepth_ == 0) {
-        if (const ElementRow* row = FindRow(table_, localName, stack_.back())) {
-            stack_.push_back(row->entered);
+        if (const ElementRow* row = FindRow(table_, localName, stack_.back().state)) {
+            stack_.push_back({row->entered, row});
             if (row->start) row->start(localName, attributes);
             if (!context_.TakeSkipRequest()) return;
-            stack_.back() = State::Outside;
+            stack_.back() = {State::Outside, nullptr};
             skipDepth_ = stack_.size() - 1;
             return;
         }
         skipDepth_ = stack_.size();
     }
-    stack_.push_back(State::Outside);
+    stack_.push_back({State::Outside, nullptr});
 }
 
 // An element named `vmtx` below the root is an ordinary element without a
 // row: it is skipped like any other, and only the root's own end stops here.
 void Serializer::Impl::endElement(const String&, const String& localName, const String&) {
+    const ElementRow* row = stack_.back().row;
     if (stack_.size() > 1) stack_.pop_back();
     if (skipDepth_ != 0) {
         if (skipDepth_ == stack_.size()) skipDepth_ = 0;  // the element that began the skip has no row
         return;
     }
     if (stack_.size() == 1) return;  // the root
-    const ElementRow* row = FindRow(table_, localName, stack_.back());
     if (row && row->end) row->end(localName);
 }
 

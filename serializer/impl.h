@@ -55,7 +55,14 @@ private:
     SessionXMLReader* reader_ = nullptr;  // the parse of the running import
     ReaderContext context_;
     ElementTable table_;
-    std::vector<State> stack_;
+    // The open elements: the state each entered and the row that read it
+    // (null for the root and skipped elements), so that an end tag needs no
+    // second look-up.
+    struct OpenElement {
+        State state;
+        const ElementRow* row;
+    };
+    std::vector<OpenElement> stack_;
     size_t skipDepth_ = 0;  // stack size at which skipping began; 0 when not skipping
     bool rootSeen_ = false;
     bool documentBroken_ = false;  // the library reported an error

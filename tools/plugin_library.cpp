@@ -60,6 +60,7 @@ PluginLibrary::~PluginLibrary() { dlclose(handle_); }
 
 // Each interface pointer travels as exactly its own type, as a host passes it.
 int32_t PluginLibrary::Register(HostRegistrar& registrar) { return entry_(0, static_cast<HostRegistrar*>(&registrar)); }
+int32_t PluginLibrary::Reserved() { return entry_(1, nullptr); }
 int32_t PluginLibrary::Shutdown() { return entry_(2, nullptr); }
 int32_t PluginLibrary::SetFilePath(HostPathSource& path) { return entry_(3, static_cast<HostPathSource*>(&path)); }
 int32_t PluginLibrary::Import(HostSession& session) { return entry_(4, static_cast<HostSession*>(&session)); }

@@ -24,6 +24,7 @@ public:
 
     // Each answers the plug-in's result code.
     int32_t Register(HostRegistrar& registrar);  // selector 0
+    int32_t Reserved();                          // selector 1: drops what the plug-in held since the last call
     int32_t Shutdown();                          // selector 2
     int32_t SetFilePath(HostPathSource& path);   // selector 3
     int32_t Import(HostSession& session);        // selector 4

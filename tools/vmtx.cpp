@@ -17,6 +17,7 @@
 #include "tools/check.h"
 #include "tools/command.h"
 #include "tools/commands.h"
+#include "tools/generate.h"
 #include "tools/plugin_library.h"
 #include "tools/session_summary.h"
 
@@ -130,6 +131,12 @@ constexpr Command kCommands[] = {
      "OUT \"-\" writes the document to standard output, with relative media paths taken\n"
      "from IN's folder.\n",
      Roundtrip},
+    {"generate", "OUT MEGABYTES [SEED]", "export a synthetic session of about MEGABYTES to OUT",
+     "A session with the proportions of a long project (tracks with racks, sends and\n"
+     "automation, many clips with fades, envelopes and takes, media files), the same for\n"
+     "the same SEED (default 1), written through the plug-in; for measuring imports and\n"
+     "exports.\n",
+     Generate},
     {"sample", "OUT", "export the sample session to OUT",
      "The sample session uses every element of the format. OUT \"-\" writes it to\n"
      "standard output.\n",

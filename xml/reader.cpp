@@ -1,6 +1,7 @@
 #include "xml/reader.h"
 
 #include <string>
+#include <vector>
 
 #include <boost/thread/lock_guard.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
@@ -44,6 +45,10 @@ ParseProblem Describe(const SAXParseException& exception) {
 
 // Converts the library's events to the plug-in's strings and forwards them.
 // It never raises by itself; what a target raises passes through.
+//
+// The strings and the attribute map handed on are members reused from event
+// to event: the map keeps its nodes and every string its capacity, so once
+// the largest element has been seen a start tag allocates nothing.
 class SessionXMLDefaultHandler : public xercesc::DefaultHandler {
 public:
     SAXContentHandler* content = nullptr;
@@ -51,6 +56,7 @@ public:
     const xercesc::Locator* locator = nullptr;
 
     void startDocument() override {
+        depth_ = 0;
         if (content) content->startDocument();
     }
     void endDocument() override {
@@ -59,17 +65,26 @@ public:
     void startElement(const XMLCh* uri, const XMLCh* localName, const XMLCh* qName,
                       const xercesc::Attributes& attributes) override {
         if (!content) return;
-        // Keyed by local name: a later attribute of the same local name wins.
-        AttributeMap map;
-        for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
-            map.insert_or_assign(ToString(attributes.getLocalName(i)), ToString(attributes.getValue(i)));
-        content->startElement(ToString(uri), ToString(localName), ToString(qName), map);
+        if (!TakeValuesInPlace(attributes)) {
+            while (!attributes_.empty()) spareNodes_.push_back(attributes_.extract(attributes_.begin()));
+            for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+                AddAttribute(attributes.getLocalName(i), attributes.getValue(i));
+        }
+        if (openNames_.size() == depth_) openNames_.emplace_back();
+        const String& name = Assign(openNames_[depth_++], localName);
+        content->startElement(Uri(uri), name, QName(qName, name), attributes_);
     }
+    // An end tag names the element its start tag opened: its local name is
+    // still there.
     void endElement(const XMLCh* uri, const XMLCh* localName, const XMLCh* qName) override {
-        if (content) content->endElement(ToString(uri), ToString(localName), ToString(qName));
+        if (!content) return;
+        const String& name = depth_ > 0 ? openNames_[--depth_] : Assign(localName_, localName);
+        content->endElement(Uri(uri), name, QName(qName, name));
     }
     void characters(const XMLCh* chars, const XMLSize_t length) override {
-        if (content) content->characters(String(chars, length), static_cast<uint32_t>(length));
+        if (!content) return;
+        text_.assign(chars, length);
+        content->characters(text_, static_cast<uint32_t>(length));
     }
     void processingInstruction(const XMLCh* target, const XMLCh* data) override {
         if (content) content->processingInstruction(ToString(target), ToString(data));
@@ -98,6 +113,68 @@ public:
         static const XMLByte kNothing[] = {0};
         return new xercesc::MemBufInputSource(kNothing, 0, u"refused-external-entity", false);
     }
+
+private:
+    // The library's text, null taken as empty.
+    // Copies into the string's own storage: no allocation once it is large
+    // enough.
+    static const String& Assign(String& target, const XMLCh* text) {
+        const size_t length = text ? std::char_traits<char16_t>::length(text) : 0;
+        target.resize(length);
+        std::char_traits<char16_t>::copy(target.data(), text, length);
+        return target;
+    }
+
+    // Most names have no namespace: the empty text without a copy.
+    const String& Uri(const XMLCh* uri) {
+        static const String kNone;
+        return uri && *uri ? Assign(uri_, uri) : kNone;
+    }
+    // A qualified name as long as its local name has no prefix: it is the
+    // local name.
+    const String& QName(const XMLCh* qName, const String& localName) {
+        if (qName && std::char_traits<char16_t>::length(qName) == localName.size()) return localName;
+        return Assign(qName_, qName);
+    }
+
+    // Sibling elements of one kind carry the same attribute names in the same
+    // (sorted) order: then only the values change. False, with the map left
+    // as it was, when the names are not those of the map in its order.
+    bool TakeValuesInPlace(const xercesc::Attributes& attributes) {
+        if (attributes.getLength() != attributes_.size()) return false;
+        XMLSize_t i = 0;
+        for (const auto& entry : attributes_) {
+            if (entry.first != attributes.getLocalName(i++)) return false;
+        }
+        i = 0;
+        for (auto& entry : attributes_) Assign(entry.second, attributes.getValue(i++));
+        return true;
+    }
+
+    // Keyed by local name: a later attribute of the same local name wins.
+    void AddAttribute(const XMLCh* name, const XMLCh* value) {
+        if (spareNodes_.empty()) {
+            attributes_.insert_or_assign(ToString(name), ToString(value));
+            return;
+        }
+        AttributeMap::node_type node = std::move(spareNodes_.back());
+        spareNodes_.pop_back();
+        Assign(node.key(), name);
+        Assign(node.mapped(), value);
+        auto result = attributes_.insert(std::move(node));
+        if (result.inserted) return;
+        result.position->second.swap(result.node.mapped());
+        spareNodes_.push_back(std::move(result.node));
+    }
+
+    AttributeMap attributes_;
+    std::vector<AttributeMap::node_type> spareNodes_;
+    std::vector<String> openNames_;  // the local names of the open elements, outermost first
+    size_t depth_ = 0;
+    String uri_;
+    String localName_;
+    String qName_;
+    String text_;
 };
 
 struct SessionXMLReader::Parser {

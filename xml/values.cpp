@@ -1,10 +1,9 @@
 #include "xml/values.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <cctype>
 #include <charconv>
+#include <string_view>
 
 #include "host/qelcore.h"
 
@@ -17,14 +16,21 @@ using qelcore::utility::AsciiToUTF16;
 // decimal number; "," counts as ".". Nothing that forms one reads as 0.
 template <class Number>
 Number ParseFloating(const String& text) {
-    std::string narrow;
-    narrow.reserve(text.size());
+    // Numbers are short: the narrow copy lives on the stack unless the text is long.
+    char local[64];
+    std::string longText;
+    char* narrow = local;
+    if (text.size() > sizeof local) {
+        longText.resize(text.size());
+        narrow = longText.data();
+    }
+    size_t length = 0;
     for (char16_t c : text) {
         if (c > 0x7F) break;  // nothing beyond ASCII is part of a number
-        narrow += c == u',' ? '.' : static_cast<char>(c);
+        narrow[length++] = c == u',' ? '.' : static_cast<char>(c);
     }
-    const char* first = narrow.data();
-    const char* const end = narrow.data() + narrow.size();
+    const char* first = narrow;
+    const char* const end = narrow + length;
     while (first != end && std::isspace(static_cast<unsigned char>(*first))) ++first;
     if (first != end && *first == '+' && first + 1 != end && first[1] != '-') ++first;
     const char* digits = first != end && *first == '-' ? first + 1 : first;
@@ -34,11 +40,13 @@ Number ParseFloating(const String& text) {
     return error == std::errc() ? value : Number{};
 }
 
-template <class... Args>
-String Format(const char* format, Args... args) {
-    char buffer[32];
-    const int length = std::snprintf(buffer, sizeof buffer, format, args...);
-    return AsciiToUTF16(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+// The text "%i", "%u" and "%lli" give: plain decimal digits, "-" for a
+// negative value, no sign, grouping or leading zeros otherwise.
+template <class Integer>
+String FormatDecimal(Integer value) {
+    char buffer[24];
+    const auto [last, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return AsciiToUTF16(buffer, error == std::errc() ? static_cast<size_t>(last - buffer) : 0);
 }
 
 constexpr int kStringToNumberOptions = 2;
@@ -47,9 +55,9 @@ constexpr int kStringToNumberOptions = 2;
 
 String Widen(const char* ascii) { return AsciiToUTF16(ascii, std::strlen(ascii)); }
 
-String FormatInt32(int32_t value) { return Format("%i", value); }
-String FormatUInt32(uint32_t value) { return Format("%u", value); }
-String FormatInt64(int64_t value) { return Format("%lli", static_cast<long long>(value)); }
+String FormatInt32(int32_t value) { return FormatDecimal(value); }
+String FormatUInt32(uint32_t value) { return FormatDecimal(value); }
+String FormatInt64(int64_t value) { return FormatDecimal(value); }
 
 String FormatFloat(float value) { return qelcore::utility::NumberToString(value, 1, 7, 5, 31); }
 String FormatDouble(double value) { return qelcore::utility::NumberToString(value, 1, 16, 5, 31); }
@@ -91,7 +99,7 @@ void Trim(String& text) {
 }
 
 const String* FindAttribute(const AttributeMap& attributes, const char16_t* name) {
-    const auto found = attributes.find(name);
+    const auto found = attributes.find(std::u16string_view(name));
     return found == attributes.end() ? nullptr : &found->second;
 }
 

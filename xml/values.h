@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,8 +13,9 @@ namespace vspl {
 using String = std::u16string;
 
 // The attributes of one element, ordered by UTF-16 code units: the order in
-// which handlers read them and writers emit them.
-using AttributeMap = std::map<String, String>;
+// which handlers read them and writers emit them. Looked up by a name
+// literal without making a string of it.
+using AttributeMap = std::map<String, String, std::less<>>;
 
 String Widen(const char* ascii);  // an 8-bit literal, unit by unit
 

@@ -18,6 +18,7 @@ using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 std::u16string Chars(HostString* string) { return string ? std::u16string(string->GetChars()) : u"(null)"; }
 
@@ -253,6 +254,27 @@ TEST(SessionObservation, MessagesProgressAndHeldObject) {
     held->AddRef();
     EXPECT_EQ(session.heldObject.references(), 2);
     EXPECT_THAT(session.Leaks(), ElementsAre("held object: 2 references, baseline 1"));
+}
+
+// With the journal off the session stores exactly what it stores with it on,
+// keeps its messages, and journals nothing on either side or its strings.
+TEST(SessionObservation, JournalSwitchedOffStoresTheSameAndJournalsNothing) {
+    Session original;
+    BuildSampleSession(original);
+    Session journaled;
+    Session quiet;
+    quiet.journaling = false;
+    original.journaling = false;
+    test::CopySession(*original.ExportSide(), *journaled.ImportSide());
+    test::CopySession(*original.ExportSide(), *quiet.ImportSide());
+    quiet.ImportSide()->GetMessageSink()->AddMessage(u"XML WARNING: (line: 2");
+
+    EXPECT_EQ(DumpDifference(journaled.Dump(), quiet.Dump()), "");
+    EXPECT_THAT(journaled.journal, Not(IsEmpty()));
+    EXPECT_THAT(quiet.journal, IsEmpty());
+    EXPECT_THAT(original.journal, IsEmpty());
+    EXPECT_THAT(quiet.messages, ElementsAre("XML WARNING: (line: 2"));
+    EXPECT_THAT(original.Leaks(), IsEmpty());
 }
 
 TEST(PluginHostStandIns, RecordRegistrationAndAnswerThePath) {

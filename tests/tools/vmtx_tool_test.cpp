@@ -121,7 +121,7 @@ TEST(VmtxTool, HelpForTheToolAndForEachCommand) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_THAT(help.out, StartsWith("usage: vmtx [--plugin PATH] COMMAND ARGS\ncommands:\n  info FILE [--json]\n"));
-    for (const std::string command : {"info", "media", "relink", "diff", "dump", "trace", "roundtrip", "sample"}) {
+    for (const std::string command : {"info", "media", "relink", "diff", "check", "dump", "trace", "roundtrip", "generate", "sample"}) {
         EXPECT_THAT(help.out, HasSubstr("\n  " + command + " ")) << command;
         const Outcome outcome = RunVmtx(folder, {command, "--help"});
         EXPECT_EQ(outcome.status, 0) << command;
@@ -158,6 +158,35 @@ TEST(VmtxTool, DashLeavesNothingBehindWhenTheReaderStopsEarly) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_THAT(names, ::testing::ElementsAre("in.vmtx"));
+}
+
+// A synthetic session is the same for the same seed, near the size asked
+// for, and reads back to the same bytes.
+TEST(VmtxTool, GeneratedSessionsAreDeterministicSizedAndRoundTrip) {
+    ScratchFolder folder;
+    const std::string first = folder.Path("first.vmtx");
+    const std::string again = folder.Path("again.vmtx");
+    const std::string other = folder.Path("other.vmtx");
+    const std::string copy = folder.Path("copy.vmtx");
+    ASSERT_EQ(RunVmtx(folder, {"generate", first, "0.4", "7"}).status, 0);
+    ASSERT_EQ(RunVmtx(folder, {"generate", again, "0.4", "7"}).status, 0);
+    ASSERT_EQ(RunVmtx(folder, {"generate", other, "0.4", "8"}).status, 0);
+    const std::string bytes = ReadFile(first);
+    EXPECT_EQ(ReadFile(again), bytes);
+    EXPECT_NE(ReadFile(other), bytes);
+    EXPECT_GT(bytes.size(), 260000u);  // within about a track of the size asked for
+    EXPECT_LT(bytes.size(), 540000u);
+
+    const Outcome roundtrip = RunVmtx(folder, {"roundtrip", first, copy});
+    ASSERT_EQ(roundtrip.status, 0) << roundtrip.err;
+    EXPECT_EQ(ReadFile(copy), bytes);
+
+    for (const std::vector<std::string>& use : std::vector<std::vector<std::string>>{
+             {"generate", first}, {"generate", first, "0"}, {"generate", first, "many"}, {"generate", first, "1", "2", "3"}}) {
+        const Outcome outcome = RunVmtx(folder, use);
+        EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(use);
+        EXPECT_THAT(outcome.err, HasSubstr("\n  generate OUT MEGABYTES [SEED]\n"));
+    }
 }
 
 // On a terminal the progress reports drive one line that is cleared at the end.

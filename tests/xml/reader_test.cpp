@@ -80,6 +80,47 @@ TEST(SessionXMLReader, ForwardsEventsWithAttributeMapsKeyedByLocalName) {
     EXPECT_EQ(recorder.text, "one & two");
 }
 
+// Each element's map holds its own attributes and nothing of the element
+// before it: same names with new values, fewer names, more names, the same
+// names in another order, none at all, and a namespaced duplicate.
+TEST(SessionXMLReader, EveryElementGetsOnlyItsOwnAttributes) {
+    Recorder recorder;
+    ASSERT_TRUE(Parse(recorder, R"(<vmtx xmlns:n="urn:x">
+<k a="1" b="2"/><k a="3" b="4"/><k a="5"/><k a="6" b="7" c="8"/><k c="9" a="10"/><k/>
+<k x="11" n:x="12"/><k x="13"/><n:k n:q="14"/><k long-attribute-name="a value longer than any short string"/><k a=""/>
+</vmtx>)"));
+    const std::vector<std::string> starts = {
+        "start k a=1 b=2", "start k a=3 b=4", "start k a=5", "start k a=6 b=7 c=8", "start k a=10 c=9",
+        "start k",         "start k x=12",    "start k x=13", "start k q=14",
+        "start k long-attribute-name=a value longer than any short string", "start k a="};
+    std::vector<std::string> seen;
+    for (const std::string& event : recorder.events) {
+        if (event.rfind("start k", 0) == 0) seen.push_back(event);
+    }
+    EXPECT_EQ(seen, starts);
+}
+
+// The names handed on are the element's own, also after a prefixed one.
+TEST(SessionXMLReader, ForwardsTheNamesOfEachElement) {
+    struct Names : Recorder {
+        std::vector<std::string> names;
+        void startElement(const String& uri, const String& localName, const String& qName,
+                          const AttributeMap& attributes) override {
+            names.push_back("<" + ToUtf8(uri) + "|" + ToUtf8(localName) + "|" + ToUtf8(qName));
+            Recorder::startElement(uri, localName, qName, attributes);
+        }
+        void endElement(const String& uri, const String& localName, const String& qName) override {
+            names.push_back(">" + ToUtf8(uri) + "|" + ToUtf8(localName) + "|" + ToUtf8(qName));
+        }
+    } recorder;
+    ASSERT_TRUE(Parse(recorder, R"(<vmtx xmlns:n="urn:x"><n:clip/><clip/><n:parameterKeyframe/></vmtx>)"));
+    const std::vector<std::string> expected = {
+        "<|vmtx|vmtx",     "<urn:x|clip|n:clip", ">urn:x|clip|n:clip", "<|clip|clip", ">|clip|clip",
+        "<urn:x|parameterKeyframe|n:parameterKeyframe", ">urn:x|parameterKeyframe|n:parameterKeyframe",
+        ">|vmtx|vmtx"};
+    EXPECT_EQ(recorder.names, expected);
+}
+
 TEST(SessionXMLReader, JoinsTextOfSeveralCharacterEvents) {
     Recorder recorder;
     std::string big(100000, 'x');

@@ -10,6 +10,10 @@ namespace {
 
 TEST(ValueForms, IntegersAreWrittenAsPlainDecimal) {
     EXPECT_EQ(FormatInt32(-1), u"-1");
+    EXPECT_EQ(FormatInt32(0), u"0");
+    EXPECT_EQ(FormatInt32(std::numeric_limits<int32_t>::min()), u"-2147483648");
+    EXPECT_EQ(FormatInt32(48000), u"48000");
+    EXPECT_EQ(FormatUInt32(0), u"0");
     EXPECT_EQ(FormatUInt32(static_cast<uint32_t>(-1)), u"4294967295");
     EXPECT_EQ(FormatInt64(std::numeric_limits<int64_t>::min()), u"-9223372036854775808");
     EXPECT_EQ(FormatInt64(int64_t{1} << 40), u"1099511627776");
