@@ -1,0 +1,64 @@
+#include "fuzz/dump_compare.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace vspl::fuzz {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+// A line as a document carries it: a fractional number to the seven
+// significant digits of the single-precision form (doubles carry more, but
+// the dump does not say which is which).
+std::string Carried(const std::string& line) {
+    const size_t colon = line.find(": ");
+    if (colon == std::string::npos) return line;
+    // formatDescription is made by the import from the application version
+    // the document names; an export writes the running application's own.
+    const std::string name = line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '));
+    if (name == "formatDescription") return name;
+    // An editor rectangle without an area is not written.
+    if (name == "editorRect" && (line.find("width 0,") != std::string::npos || line.ends_with("height 0")))
+        return line.substr(0, colon + 2) + "left 0, top 0, width 0, height 0";
+    const std::string value = line.substr(colon + 2);
+    if (value.find_first_of(".eE") == std::string::npos || value.front() == '"') return line;
+    double number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(number)) return line;
+    char rounded[32];
+    std::snprintf(rounded, sizeof rounded, "%.6e", number);
+    return line.substr(0, colon + 2) + rounded;
+}
+
+}  // namespace
+
+std::string CarriedDifference(const std::string& before, const std::string& after) {
+    const std::vector<std::string> first = Lines(before);
+    const std::vector<std::string> second = Lines(after);
+    size_t line = 0;
+    while (line < first.size() && line < second.size() && Carried(first[line]) == Carried(second[line])) ++line;
+    if (line == first.size() && line == second.size()) return {};
+    const auto at = [line](const std::vector<std::string>& lines) {
+        return line < lines.size() ? lines[line] : std::string("<end>");
+    };
+    return "line " + std::to_string(line) + ":\n  before: " + at(first) + "\n  after:  " + at(second);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+}  // namespace vspl::fuzz
