@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/driver.h"
-#include "fuzz/dump_compare.h"
+#include "fuzz/carried.h"
 
 namespace {
 
@@ -55,12 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Pass second;
     Run(driver, second, driver.Path("first.vmtx"), "second.vmtx");
-    // Every import of a written document gives the session its property
-    // holder: the properties element is always written.
-    first.session.EnsureProperties();
-    // A document without a session header leaves the host's layout 0, which
-    // is written as stereo.
-    if (first.session.channelType == 0) first.session.channelType = 2;
+    vspl::fuzz::AsWritten(first.session);
     const std::string lost = vspl::fuzz::CarriedDifference(first.session.Dump(), second.session.Dump());
     if (!lost.empty()) Fail("a value did not survive the round trip:\n" + lost);
 

@@ -4,7 +4,14 @@
 
 #include <string>
 
+#include "hostsim/session.h"
+
 namespace vspl::fuzz {
+
+// Gives an imported session what an import of its own export would give it
+// where the document does not carry the host's values: the property holder,
+// the stereo layout of layout 0, no video format that is incomplete.
+void AsWritten(sim::Session& session);
 
 // Empty when the dumps agree on everything a document carries; else the
 // first differing line of each.

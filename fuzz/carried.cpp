@@ -1,4 +1,4 @@
-#include "fuzz/dump_compare.h"
+#include "fuzz/carried.h"
 
 #include <charconv>
 #include <cmath>
@@ -41,6 +41,19 @@ std::string Carried(const std::string& line) {
 }
 
 }  // namespace
+
+void AsWritten(sim::Session& session) {
+    session.EnsureProperties();
+    if (session.channelType == 0) session.channelType = 2;
+    for (const auto& track : session.videoTracks) {
+        for (const auto& clip : track->clips) {
+            const sim::VideoFormat* format = clip->format.get();
+            if (format && (format->timeScale == 0 || format->sampleSize == 0 || format->width == 0 ||
+                           format->height == 0))
+                clip->format.reset();
+        }
+    }
+}
 
 std::string CarriedDifference(const std::string& before, const std::string& after) {
     const std::vector<std::string> first = Lines(before);
