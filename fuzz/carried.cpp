@@ -45,6 +45,9 @@ std::string Carried(const std::string& line) {
 void AsWritten(sim::Session& session) {
     session.EnsureProperties();
     if (session.channelType == 0) session.channelType = 2;
+    for (const auto& track : session.tracks) {
+        if (track->channelType == 0) track->channelType = 2;
+    }
     for (const auto& track : session.videoTracks) {
         for (const auto& clip : track->clips) {
             const sim::VideoFormat* format = clip->format.get();
