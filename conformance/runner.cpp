@@ -5,7 +5,7 @@
 // with a fatal-error message in the reading adapter's form.
 //   vmtx_conformance [--plugin PATH] LIST REPORT
 // LIST has one test a line (id, type, entities, version, recommendation,
-// namespace, file, "bad"), tab-separated. REPORT gets every test's outcome.
+// namespace, file, "bad", editions), tab-separated. REPORT gets every test's outcome.
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,7 +13,9 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -43,6 +45,7 @@ struct Test {
     std::string namespaces;
     std::string file;
     bool bad = false;
+    std::string editions;  // of XML 1.0; empty for all
 };
 
 // How an import ended.
@@ -69,8 +72,9 @@ std::vector<Test> ReadList(const std::string& path) {
         std::vector<std::string> fields;
         std::istringstream stream(line);
         for (std::string field; std::getline(stream, field, '\t');) fields.push_back(field);
-        fields.resize(8);
-        tests.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7] == "bad"});
+        fields.resize(9);
+        tests.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6],
+                         fields[7] == "bad", fields[8]});
     }
     return tests;
 }
@@ -117,6 +121,68 @@ bool InReaderForm(const std::string& message) {
     return message.size() > at + 1 && message.back() == '\n';
 }
 
+std::string ReadFile(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+bool EndsName(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'; }
+
+// The document with its first element, the tags of that name and the
+// doctype's name renamed vmtx; nothing for UTF-16 documents or when no
+// element is found before a fault of the prolog.
+std::optional<std::string> WithVmtxRoot(const std::string& document) {
+    if (document.find('\0') != std::string::npos) return std::nullopt;
+    size_t at = 0;
+    std::string doctypeName;
+    size_t doctypeAt = std::string::npos;
+    while ((at = document.find('<', at)) != std::string::npos) {
+        if (document.compare(at, 4, "<!--") == 0) {
+            at = document.find("-->", at);
+        } else if (document.compare(at, 2, "<?") == 0) {
+            at = document.find("?>", at);
+        } else if (document.compare(at, 9, "<!DOCTYPE") == 0) {
+            doctypeAt = document.find_first_not_of(" \t\r\n", at + 9);
+            const size_t bracket = document.find('[', at);
+            const size_t close = document.find('>', at);
+            at = bracket < close ? document.find("]", bracket) : close;
+        } else if (at + 1 < document.size() && document[at + 1] != '!' && document[at + 1] != '/') {
+            break;
+        } else {
+            ++at;
+        }
+        if (at == std::string::npos) return std::nullopt;
+    }
+    if (at == std::string::npos) return std::nullopt;
+    size_t end = at + 1;
+    while (end < document.size() && !EndsName(document[end])) ++end;
+    const std::string name = document.substr(at + 1, end - at - 1);
+    if (name.empty() || name == "vmtx") return std::nullopt;
+    std::string renamed = document.substr(0, at);
+    if (doctypeAt != std::string::npos && document.compare(doctypeAt, name.size(), name) == 0)
+        renamed.replace(doctypeAt, name.size(), "vmtx");
+    for (size_t from = at; from < document.size();) {
+        const size_t open = document.find('<', from);
+        if (open == std::string::npos) {
+            renamed += document.substr(from);
+            break;
+        }
+        renamed += document.substr(from, open - from);
+        const size_t nameAt = open + (document.compare(open, 2, "</") == 0 ? 2 : 1);
+        if (document.compare(nameAt, name.size(), name) == 0 &&
+            (nameAt + name.size() == document.size() || EndsName(document[nameAt + name.size()]))) {
+            renamed += document.substr(open, nameAt - open) + "vmtx";
+            from = nameAt + name.size();
+        } else {
+            renamed += '<';
+            from = open + 1;
+        }
+    }
+    return renamed;
+}
+
 class Runner {
 public:
     explicit Runner(PluginLibrary& plugin) : plugin_(plugin) {}
@@ -124,12 +190,12 @@ public:
     bool Register() { return plugin_.Register(registrar_) == kOk; }
     void Shutdown() { plugin_.Shutdown(); }
 
-    Ending Import(const Test& test, std::string& detail) {
-        std::snprintf(currentDocument, sizeof currentDocument, "%s (%s)", test.id.c_str(), test.file.c_str());
+    Ending Import(const std::string& id, const std::string& file, std::string& detail) {
+        std::snprintf(currentDocument, sizeof currentDocument, "%s (%s)", id.c_str(), file.c_str());
         sim::Session session;
         int32_t code = 0;
         {
-            sim::PathSource path(qelcore::utility::UTF8to16(test.file));
+            sim::PathSource path(qelcore::utility::UTF8to16(file));
             alarm(kSecondsPerDocument);
             code = plugin_.SetFilePath(path);
             if (code == kOk) code = plugin_.Import(*session.ImportSide());
@@ -224,13 +290,44 @@ int Main(int argc, char** argv) {
         return 1;
     }
     std::ofstream report(argv[next + 1]);
+    std::ofstream renamedReport(std::string(argv[next + 1]) + ".renamed");
+    std::map<std::string, int> renamedTallies;
+    char folder[] = "/tmp/vmtx-conformance-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::cerr << "vmtx_conformance: cannot create a scratch folder\n";
+        return 1;
+    }
+    const std::string scratch = folder;
     std::map<std::string, std::map<std::string, int>> tallies;  // type -> tally -> count
     std::map<std::string, std::pair<int, int>> totals;          // type -> passed, failed
     int failures = 0;
     for (const Test& test : tests) {
         std::string detail;
-        const Ending ending = runner.Import(test, detail);
+        const Ending ending = runner.Import(test.id, test.file, detail);
         const Verdict verdict = Judge(test, ending, detail);
+        if (test.type == "not-wf" && ending == Ending::NoMessage) {
+            // The same document with its root named vmtx, so that the
+            // reader goes on to the fault.
+            if (const std::optional<std::string> renamed = WithVmtxRoot(ReadFile(test.file))) {
+                const std::string copy = scratch + "/renamed.xml";
+                std::ofstream(copy, std::ios::binary | std::ios::trunc) << *renamed;
+                std::string renamedDetail;
+                const Ending again = runner.Import(test.id + " renamed", copy, renamedDetail);
+                std::string tally = Describe(again);
+                if (again == Ending::Imported) {
+                    tally += test.entities != "none"                                     ? ": refers to external entities"
+                             : !test.editions.empty() && test.editions.find('5') == std::string::npos
+                                 ? ": not-wf only before the fifth edition"
+                                 : ": the XML library accepts it";
+                }
+                ++renamedTallies[tally];
+                if (again != Ending::FatalError)
+                    renamedReport << test.id << '\t' << tally << '\t' << renamedDetail << '\t'
+                                  << test.file << '\n';
+            } else {
+                ++renamedTallies["not renamed (UTF-16, or no root found)"];
+            }
+        }
         ++tallies[test.type][verdict.tally];
         (verdict.failed ? totals[test.type].second : totals[test.type].first) += 1;
         report << (verdict.failed ? "FAILED" : "passed") << '\t' << test.id << '\t' << test.type << '\t'
@@ -253,6 +350,9 @@ int Main(int argc, char** argv) {
         for (const auto& [tally, count] : tallies[type]) std::cout << "  " << count << "  " << tally << "\n";
         passed += counts.first;
     }
+    std::cout << "not-wf refused as no session, again with the root named vmtx:\n";
+    for (const auto& [tally, count] : renamedTallies) std::cout << "  " << count << "  " << tally << "\n";
+    std::filesystem::remove_all(scratch);
     std::cout << "conformance: " << passed << " passed, " << failures << " failed\n";
     return failures == 0 ? 0 : 1;
 }
