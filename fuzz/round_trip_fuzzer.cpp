@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Pass third;
     Run(driver, third, driver.Path("second.vmtx"), "third.vmtx");
-    if (second.document != third.document) Fail("a written document reads back into a different one");
     if (second.journal != third.journal)
         Fail("a written document imports differently at " + FirstDifference(second.journal, third.journal));
+    if (second.document != third.document) Fail("a written document reads back into a different one");
     return 0;
 }
