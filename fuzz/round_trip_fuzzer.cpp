@@ -29,7 +29,7 @@ struct Pass {
     std::string document;              // what the export wrote
 };
 
-// Imports the document at `path` (or the fuzzer's bytes) and exports it.
+// Imports the written document at `path` and exports it into `out`.
 void Run(vspl::fuzz::Driver& driver, Pass& pass, const std::string& path, const std::string& out) {
     if (driver.ImportFile(pass.session, path) != 0) Fail("the written document " + path + " does not import");
     pass.journal = pass.session.journal;
@@ -43,20 +43,19 @@ void Run(vspl::fuzz::Driver& driver, Pass& pass, const std::string& path, const 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static vspl::fuzz::Driver driver;
-    Pass first;
-    if (driver.Import(first.session, data, size) != 0) {
-        driver.CheckBalanced(first.session, "the import");
-        return 0;
-    }
-    driver.CheckBalanced(first.session, "the import");
-    if (driver.Export(first.session, "first.vmtx") != 0) Fail("the export of an imported session failed");
-    driver.CheckBalanced(first.session, "the export");
-    first.document = vspl::fuzz::ReadFile(driver.Path("first.vmtx"));
+    // Only a document that imports is carried on: what a failed import had
+    // applied is the import fuzzer's to check.
+    vspl::sim::Session first;
+    const int32_t imported = driver.Import(first, data, size);
+    driver.CheckBalanced(first, "the import");
+    if (imported != 0) return 0;
+    if (driver.Export(first, "first.vmtx") != 0) Fail("the export of an imported session failed");
+    driver.CheckBalanced(first, "the export");
 
     Pass second;
     Run(driver, second, driver.Path("first.vmtx"), "second.vmtx");
-    vspl::fuzz::AsWritten(first.session);
-    const std::string lost = vspl::fuzz::CarriedDifference(first.session.Dump(), second.session.Dump());
+    vspl::fuzz::AsWritten(first);
+    const std::string lost = vspl::fuzz::CarriedDifference(first.Dump(), second.session.Dump());
     if (!lost.empty()) Fail("a value did not survive the round trip:\n" + lost);
 
     Pass third;
