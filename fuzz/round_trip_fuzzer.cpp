@@ -43,8 +43,8 @@ void Run(vspl::fuzz::Driver& driver, Pass& pass, const std::string& path, const 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static vspl::fuzz::Driver driver;
-    // Only a document that imports is carried on: what a failed import had
-    // applied is the import fuzzer's to check.
+    // Only a document that imports is carried on: a failed import leaves
+    // whatever it had applied so far.
     vspl::sim::Session first;
     const int32_t imported = driver.Import(first, data, size);
     driver.CheckBalanced(first, "the import");
