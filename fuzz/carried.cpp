@@ -1,6 +1,7 @@
 #include "fuzz/carried.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -40,14 +41,26 @@ std::string Carried(const std::string& line) {
     return line.substr(0, colon + 2) + rounded;
 }
 
+// Edit parameters without a slot are not written.
+void DropUnslotted(std::vector<sim::EditParameter>& parameters) {
+    std::erase_if(parameters, [](const sim::EditParameter& parameter) { return parameter.slotIndex == UINT32_MAX; });
+}
+
+void TrackAsWritten(sim::Track& track) {
+    if (track.channelType == 0) track.channelType = 2;
+    DropUnslotted(track.editParameters);
+    for (const auto& clip : track.clips) DropUnslotted(clip->editParameters);
+    // A send list is written only when it has a slot.
+    if (track.sendList && track.sendList->slots.empty()) track.sendList.reset();
+}
+
 }  // namespace
 
 void AsWritten(sim::Session& session) {
     session.EnsureProperties();
     if (session.channelType == 0) session.channelType = 2;
-    for (const auto& track : session.tracks) {
-        if (track->channelType == 0) track->channelType = 2;
-    }
+    for (const auto& track : session.tracks) TrackAsWritten(*track);
+    if (session.metronome && session.metronome->track) TrackAsWritten(*session.metronome->track);
     for (const auto& track : session.videoTracks) {
         for (const auto& clip : track->clips) {
             const sim::VideoFormat* format = clip->format.get();

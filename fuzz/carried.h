@@ -11,7 +11,8 @@ namespace vspl::fuzz {
 // Gives an imported session what an import of its own export would give it
 // where the document does not carry the host's values: the property holder,
 // the stereo layout of layout 0 (the session's and each track's), no video
-// format that is incomplete.
+// format that is incomplete, no edit parameter without a slot, no send list
+// without a slot.
 void AsWritten(sim::Session& session);
 
 // Empty when the dumps agree on everything a document carries; else the
