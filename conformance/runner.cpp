@@ -321,6 +321,10 @@ int Main(int argc, char** argv) {
                                  : ": the XML library accepts it";
                 }
                 ++renamedTallies[tally];
+                if (again == Ending::Leaked || again == Ending::UnformedMessage || again == Ending::OtherCode) {
+                    ++failures;
+                    std::cerr << "FAILED " << test.id << " (renamed): " << tally << ": " << renamedDetail << "\n";
+                }
                 if (again != Ending::FatalError)
                     renamedReport << test.id << '\t' << tally << '\t' << renamedDetail << '\t'
                                   << test.file << '\n';
