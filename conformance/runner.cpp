@@ -250,7 +250,7 @@ Verdict Judge(const Test& test, Ending ending, const std::string& detail) {
         // entity (never loaded), or only draw a warning, is told apart.
         if (test.entities != "none") return {false, "refers to external entities (never loaded); refused as no session"};
         if (!detail.empty()) return {false, "the XML library only warns; refused as no session"};
-        return {false, "refused as no session before its fault is reached"};
+        return {false, "refused as no session at its first element"};
     }
     if (ending == Ending::NoMessage) return {false, "refused as no session"};
     // A processor may report the fault of an error test; a namespace-aware
