@@ -48,8 +48,22 @@ void DropUnslotted(std::vector<sim::EditParameter>& parameters) {
 
 void TrackAsWritten(sim::Track& track) {
     if (track.channelType == 0) track.channelType = 2;
+    // One output is written: a track above 0, else the hardware output.
+    if (track.outputTrackId > 0)
+        track.hardwareOutputId = -1;
+    else
+        track.outputTrackId = -1;
     DropUnslotted(track.editParameters);
-    for (const auto& clip : track.clips) DropUnslotted(clip->editParameters);
+    for (const auto& clip : track.clips) {
+        DropUnslotted(clip->editParameters);
+        if (clip->properties && clip->properties->text.empty()) clip->properties.reset();  // not written
+        // A channel map is written for every index below the highest, with
+        // the host's -1 where it holds no source.
+        if (!clip->channelSources.empty()) {
+            for (uint32_t index = 0; index < clip->channelSources.rbegin()->first; ++index)
+                clip->channelSources.try_emplace(index, -1);
+        }
+    }
     // A send list is written only when it has a slot.
     if (track.sendList && track.sendList->slots.empty()) track.sendList.reset();
 }

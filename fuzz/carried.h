@@ -12,7 +12,8 @@ namespace vspl::fuzz {
 // where the document does not carry the host's values: the property holder,
 // the stereo layout of layout 0 (the session's and each track's), no video
 // format that is incomplete, no edit parameter without a slot, no send list
-// without a slot.
+// without a slot, no empty clip properties, clip channel maps without gaps,
+// one track output.
 void AsWritten(sim::Session& session);
 
 // Empty when the dumps agree on everything a document carries; else the
