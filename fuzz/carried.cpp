@@ -46,7 +46,31 @@ void DropUnslotted(std::vector<sim::EditParameter>& parameters) {
     std::erase_if(parameters, [](const sim::EditParameter& parameter) { return parameter.slotIndex == UINT32_MAX; });
 }
 
+// A keyframe list without keyframes or splines is not written.
+void ComponentAsWritten(sim::Component* component) {
+    if (!component) return;
+    std::erase_if(component->keyframes, [](const auto& entry) {
+        return entry.second->keyframes.empty() && !entry.second->enableSplines;
+    });
+}
+
+void RackAsWritten(sim::EffectsRack* rack) {
+    if (!rack) return;
+    for (sim::Component* component : {rack->mix.get(), rack->input.get(), rack->output.get()})
+        ComponentAsWritten(component);
+    for (const auto& slot : rack->slots) ComponentAsWritten(&slot->component);
+}
+
 void TrackAsWritten(sim::Track& track) {
+    for (sim::Component* component : {track.fader.get(), track.mute.get(), track.pan.get(), track.eq.get()})
+        ComponentAsWritten(component);
+    RackAsWritten(track.effectsRack.get());
+    if (track.sendList) {
+        for (const auto& slot : track.sendList->slots) {
+            ComponentAsWritten(slot->sendComponent.get());
+            ComponentAsWritten(slot->panComponent.get());
+        }
+    }
     if (track.channelType == 0) track.channelType = 2;
     // One output is written: a track above 0, else the hardware output.
     if (track.outputTrackId > 0)
@@ -56,6 +80,9 @@ void TrackAsWritten(sim::Track& track) {
     DropUnslotted(track.editParameters);
     for (const auto& clip : track.clips) {
         DropUnslotted(clip->editParameters);
+        for (sim::Component* component : {clip->gain.get(), clip->mute.get(), clip->pan.get()})
+            ComponentAsWritten(component);
+        RackAsWritten(clip->effectsRack.get());
         if (clip->properties && clip->properties->text.empty()) clip->properties.reset();  // not written
         // A channel map is written for every index below the highest, with
         // the host's -1 where it holds no source.
