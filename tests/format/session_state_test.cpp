@@ -201,5 +201,21 @@ TEST(SessionStateRoundTrip, EveryFieldSurvivesExportAndImport) {
     }
 }
 
+// The largest pan power and tempo a host can hold are written with sixteen
+// digits, which must not round them past the largest finite double.
+TEST(SessionStateRoundTrip, TheLargestDoublesReadBackFinite) {
+    sim::Session session;
+    test::Harness harness;
+    ASSERT_TRUE(harness.Import(session, InSessionState(R"(
+        <timeFormatState beatsPerMinute="1.7976931348623157e308"/>
+        <mixingOptionState panPower="-1.7976931348623157e308"/>)")));
+    const auto document = harness.Export(session);
+    ASSERT_TRUE(document);
+    sim::Session copy;
+    ASSERT_TRUE(harness.Import(copy, *document, "copy.vmtx"));
+    EXPECT_NEAR(copy.tempo.beatsPerMinute / session.tempo.beatsPerMinute, 1.0, 1e-15);
+    EXPECT_NEAR(copy.mixingOptions.panPower / session.mixingOptions.panPower, 1.0, 1e-15);
+}
+
 }  // namespace
 }  // namespace vspl

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "tests/support/files.h"
+
 namespace vspl {
 namespace {
 
@@ -74,6 +76,15 @@ TEST(ValueForms, FloatingWritingReadsBackAndUsesAFullStop) {
     for (float value : floats) EXPECT_FLOAT_EQ(ParseFloat(FormatFloat(value)), value);
     // Seven significant digits at most.
     EXPECT_EQ(FormatFloat(0.1f), u"0.1");
+}
+
+// Sixteen digits of the largest doubles round past the largest finite one.
+TEST(ValueForms, TheLargestDoublesReadBackAsFiniteNumbers) {
+    const double largest = std::numeric_limits<double>::max();
+    for (double value : {largest, -largest, 1.7976931348623155e308, 1.79769313486231e308}) {
+        const String text = FormatDouble(value);
+        EXPECT_NEAR(ParseDouble(text) / value, 1.0, 1e-15) << test::ToUtf8(text);
+    }
 }
 
 TEST(ValueForms, Booleans) {
