@@ -1,7 +1,6 @@
 // Stand-in for the host's foundation library: just what the plug-in relies on.
 #include "host/qelcore.h"
 
-#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -232,23 +231,11 @@ void StringToNumber(int32_t& destination, const String16& text, int) {
 void StringToNumber(uint32_t& destination, const String16& text, int) { ParseInteger(destination, text); }
 void StringToNumber(int64_t& destination, const String16& text, int) { ParseInteger(destination, text); }
 
-// Rounded to `precision` digits, the largest doubles would be written past
-// the largest finite one, a text that reads as no number: those are written
-// one unit of their last digit toward zero instead.
 String16 NumberToString(double value, int, int precision, int, int) {
     std::array<char, 64> buffer{};
     auto [last, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                        std::chars_format::general, precision);
     if (error != std::errc()) return u"0";
-    double back = 0;
-    if (std::from_chars(buffer.data(), last, back).ec == std::errc::result_out_of_range) {
-        char* digit = std::find(buffer.data(), last, 'e');
-        do {
-            --digit;
-            if (*digit == '.') --digit;
-        } while (*digit == '0' && (*digit = '9'));
-        --*digit;
-    }
     return AsciiToUTF16(buffer.data(), static_cast<size_t>(last - buffer.data()));
 }
 

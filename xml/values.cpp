@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <string_view>
 
@@ -60,7 +61,25 @@ String FormatUInt32(uint32_t value) { return FormatDecimal(value); }
 String FormatInt64(int64_t value) { return FormatDecimal(value); }
 
 String FormatFloat(float value) { return qelcore::utility::NumberToString(value, 1, 7, 5, 31); }
-String FormatDouble(double value) { return qelcore::utility::NumberToString(value, 1, 16, 5, 31); }
+// Rounded to sixteen digits, the largest doubles come out past the largest
+// finite one, a text that would read back as no number, that is 0: such a
+// text is stepped one unit of its last digit toward zero.
+String FormatDouble(double value) {
+    String text = qelcore::utility::NumberToString(value, 1, 16, 5, 31);
+    if (!(std::fabs(value) >= 1e308 && std::isfinite(value) && ParseDouble(text) == 0)) return text;
+    const size_t exponent = text.find_first_of(u"eE");
+    if (exponent == String::npos) return text;
+    for (size_t digit = exponent; digit-- > 0;) {
+        if (text[digit] == u'.') continue;
+        if (text[digit] < u'0' || text[digit] > u'9') break;
+        if (text[digit] != u'0') {
+            --text[digit];
+            break;
+        }
+        text[digit] = u'9';
+    }
+    return text;
+}
 
 float ParseFloat(const String& text) { return ParseFloating<float>(text); }
 double ParseDouble(const String& text) { return ParseFloating<double>(text); }
