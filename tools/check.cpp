@@ -1,14 +1,15 @@
 #include "tools/check.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "host/qelcore.h"
@@ -57,12 +58,21 @@ uint32_t LayoutChannels(uint32_t channelType) {
 // host gives back the object it already has for an id it has seen, so a
 // repeated id shows only in the calls.
 std::map<std::string, std::map<int64_t, int>> RequestedIds(const sim::Session& session) {
-    static const std::regex call(R"(^HostSession\.(GetTrack|GetVideoTrack|AddFile|CreateClipGroup)\((-?[0-9]+)\)$)");
+    static constexpr std::string_view kPrefix = "HostSession.";
+    static constexpr std::string_view kOperations[] = {"GetTrack", "GetVideoTrack", "AddFile", "CreateClipGroup"};
     std::map<std::string, std::map<int64_t, int>> requested;
-    for (const std::string& line : session.journal) {
-        std::smatch match;
-        if (line.starts_with("HostSession.") && std::regex_match(line, match, call))
-            ++requested[match[1]][std::stoll(match[2])];
+    for (const std::string_view line : session.journal) {
+        if (!line.starts_with(kPrefix) || !line.ends_with(')')) continue;
+        const std::string_view call = line.substr(kPrefix.size(), line.size() - kPrefix.size() - 1);
+        for (const std::string_view operation : kOperations) {
+            if (!call.starts_with(operation) || call.size() <= operation.size() || call[operation.size()] != '(')
+                continue;
+            const std::string_view argument = call.substr(operation.size() + 1);
+            int64_t id = 0;
+            const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), id);
+            if (error == std::errc() && end == argument.data() + argument.size())
+                ++requested[std::string(operation)][id];
+        }
     }
     return requested;
 }
