@@ -29,23 +29,25 @@ namespace {
 namespace fs = std::filesystem;
 
 // Lossy only where the input is not valid UTF-16: an unpaired surrogate
-// becomes U+FFFD.
-void AppendUtf8(std::string& out, char32_t c) {
+// becomes U+FFFD. Writes at `out` and returns the end of what it wrote (at
+// most four bytes).
+char* AppendUtf8(char* out, char32_t c) {
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        *out++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
 void AppendUtf16(String16& out, char32_t c) {
@@ -125,17 +127,24 @@ bool SameVolume(const String16& one, const String16& other) {
 
 // Only ASCII digits and '-' can form a number; anything else fails and
 // leaves the destination as it was.
+// Numbers are short: they are narrowed into a buffer on the stack; a text
+// longer than any number is narrowed on the heap.
 template <class Int>
 bool ParseInteger(Int& destination, const String16& text) {
-    std::string narrow;
-    narrow.reserve(text.size());
-    for (char16_t c : text) {
-        if (c > 0x7F) return false;
-        narrow += static_cast<char>(c);
+    char small[32];
+    std::string large;
+    char* narrow = small;
+    if (text.size() > sizeof small) {
+        large.resize(text.size());
+        narrow = large.data();
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] > 0x7F) return false;
+        narrow[i] = static_cast<char>(text[i]);
     }
     Int value{};
-    const char* end = narrow.data() + narrow.size();
-    auto [last, error] = std::from_chars(narrow.data(), end, value, 10);
+    const char* end = narrow + text.size();
+    auto [last, error] = std::from_chars(narrow, end, value, 10);
     if (error != std::errc() || last != end) return false;
     destination = value;
     return true;
@@ -173,9 +182,12 @@ String16 AsciiToUTF16(const char* text, size_t length) {
     return out;
 }
 
+// Written into room for the longest form (three bytes a unit), then cut to
+// what was written.
 std::string UTF16to8(const String16& text) {
     std::string out;
-    out.reserve(text.size());
+    out.resize(text.size() * 3);
+    char* next = out.data();
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
@@ -183,8 +195,9 @@ std::string UTF16to8(const String16& text) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        AppendUtf8(out, c);
+        next = AppendUtf8(next, c);
     }
+    out.resize(static_cast<size_t>(next - out.data()));
     return out;
 }
 
