@@ -353,8 +353,21 @@ File MakeFileFromPath(const String16& path, const File& relativeTo) {
 #else
     const fs::path named = ToPath(path);
     if (named.is_absolute()) return File(FromPath(named.lexically_normal()));
-    const fs::path base = ToPath(relativeTo.FullPath()).parent_path();
-    return File(FromPath((base / named).lexically_normal()));
+    // An import resolves every media file against the one document: the
+    // folder of a full path is kept from call to call (a relative one
+    // depends on the working folder and is found anew).
+    thread_local String16 lastFile;
+    thread_local fs::path lastFolder;
+    const String16& file = relativeTo.Path();
+    if (file.empty() || file[0] != u'/') {
+        const fs::path base = ToPath(relativeTo.FullPath()).parent_path();
+        return File(FromPath((base / named).lexically_normal()));
+    }
+    if (file != lastFile || lastFolder.empty()) {
+        lastFolder = ToPath(relativeTo.FullPath()).parent_path();
+        lastFile = file;
+    }
+    return File(FromPath((lastFolder / named).lexically_normal()));
 #endif
 }
 
