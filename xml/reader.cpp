@@ -122,6 +122,15 @@ private:
         return target;
     }
 
+    // One pass over both, without measuring the library's text first.
+    static bool SameText(const String& name, const XMLCh* text) {
+        if (!text) return name.empty();
+        for (const char16_t c : name) {
+            if (*text++ != c) return false;
+        }
+        return *text == 0;
+    }
+
     // Most names have no namespace: the empty text without a copy.
     const String& Uri(const XMLCh* uri) {
         static const String kNone;
@@ -161,7 +170,7 @@ private:
         if (attributes.getLength() != map.size()) return false;
         XMLSize_t i = 0;
         for (const auto& entry : map) {
-            if (entry.first != attributes.getLocalName(i++)) return false;
+            if (!SameText(entry.first, attributes.getLocalName(i++))) return false;
         }
         i = 0;
         for (auto& entry : map) Assign(entry.second, attributes.getValue(i++));
