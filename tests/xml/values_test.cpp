@@ -125,5 +125,24 @@ TEST(ValueForms, TrimRemovesOnlyTheFourBlanksAtBothEnds) {
     }
 }
 
+// Names of one length told apart, absent names, and a map larger than a
+// handful of attributes.
+TEST(ValueForms, AttributesAreFoundByTheirWholeName) {
+    AttributeMap small{{u"id", u"1"}, {u"in", u"2"}, {u"index", u"3"}, {u"", u"4"}};
+    AttributeMap large = small;
+    for (char16_t c = u'a'; c <= u'p'; ++c) large.emplace(String(3, c), String(1, c));
+    for (const AttributeMap* attributes : {&small, &large}) {
+        SCOPED_TRACE(attributes->size());
+        for (const char16_t* name : {u"id", u"in", u"index", u""}) {
+            const String* value = FindAttribute(*attributes, name);
+            ASSERT_NE(value, nullptr) << test::ToUtf8(name);
+            EXPECT_EQ(*value, attributes->at(name));
+        }
+        for (const char16_t* name : {u"i", u"ix", u"indexes", u"Id"}) EXPECT_EQ(FindAttribute(*attributes, name), nullptr);
+    }
+    EXPECT_EQ(*FindAttribute(large, u"ppp"), u"p");
+    EXPECT_EQ(AttributeText(small, u"missing"), u"");
+}
+
 }  // namespace
 }  // namespace vspl
