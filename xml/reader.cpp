@@ -193,7 +193,7 @@ private:
         spareNodes_.push_back(std::move(result.node));
     }
 
-    static constexpr size_t kMaps = 8;
+    static constexpr size_t kMaps = 16;
     std::array<AttributeMap, kMaps> maps_;
     size_t current_ = 0;  // the map of the last start tag
     std::vector<AttributeMap::node_type> spareNodes_;
