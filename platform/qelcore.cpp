@@ -1,6 +1,7 @@
 // Stand-in for the host's foundation library: just what the plug-in relies on.
 #include "host/qelcore.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -70,6 +71,58 @@ fs::path ToPath(const String16& path) {
 
 #ifndef _WIN32
 String16 FromPath(const fs::path& path) { return utility::UTF8to16(path.string()); }
+
+// What a path reads as after a trip through UTF-8: an unpaired surrogate
+// becomes U+FFFD.
+void RepairSurrogates(String16& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < 0xD800 || text[i] > 0xDFFF) continue;
+        if (text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            ++i;
+        } else {
+            text[i] = 0xFFFD;
+        }
+    }
+}
+
+// The lexically normal form std::filesystem gives a POSIX path, without its
+// conversions: separators collapse, "." names go, a name followed by ".."
+// goes with it, ".." at the root goes; the separator after a removed name
+// stays unless the path ends in "..".
+String16 LexicallyNormal(const String16& path) {
+    if (path.empty()) return {};
+    const bool root = path[0] == u'/';
+    std::vector<std::u16string_view> names;
+    bool trailing = false;  // the last name is followed by a separator
+    size_t start = 0;
+    while (start < path.size()) {
+        const size_t end = std::min(path.find(u'/', start), path.size());
+        const std::u16string_view name(path.data() + start, end - start);
+        start = end + 1;
+        if (name.empty()) continue;
+        trailing = end < path.size();
+        if (name == u".") {
+            trailing = true;
+        } else if (name == u"..") {
+            if (!names.empty() && names.back() != u"..") {
+                names.pop_back();
+                trailing = true;
+            } else if (!root) {
+                names.push_back(name);
+            }
+        } else {
+            names.push_back(name);
+        }
+    }
+    String16 normal = root ? u"/" : u"";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) normal += u'/';
+        normal += names[i];
+    }
+    if (names.empty()) return root ? normal : u".";
+    if (trailing && names.back() != u"..") normal += u'/';
+    return normal;
+}
 #endif
 
 #ifdef _WIN32
@@ -351,23 +404,26 @@ File MakeFileFromPath(const String16& path, const File& relativeTo) {
     const size_t separator = base.find_last_of(u"\\/");
     return File(WindowsFullPath((separator == String16::npos ? String16() : base.substr(0, separator + 1)) + path));
 #else
-    const fs::path named = ToPath(path);
-    if (named.is_absolute()) return File(FromPath(named.lexically_normal()));
+    String16 named = path;
+    RepairSurrogates(named);
+    if (!named.empty() && named[0] == u'/') return File(LexicallyNormal(named));
     // An import resolves every media file against the one document: the
     // folder of a full path is kept from call to call (a relative one
     // depends on the working folder and is found anew).
     thread_local String16 lastFile;
-    thread_local fs::path lastFolder;
+    thread_local String16 lastFolder;
     const String16& file = relativeTo.Path();
+    String16 folder;
     if (file.empty() || file[0] != u'/') {
-        const fs::path base = ToPath(relativeTo.FullPath()).parent_path();
-        return File(FromPath((base / named).lexically_normal()));
+        folder = FromPath(ToPath(relativeTo.FullPath()).parent_path());
+    } else {
+        if (file != lastFile || lastFolder.empty()) {
+            lastFolder = FromPath(ToPath(relativeTo.FullPath()).parent_path());
+            lastFile = file;
+        }
+        folder = lastFolder;
     }
-    if (file != lastFile || lastFolder.empty()) {
-        lastFolder = ToPath(relativeTo.FullPath()).parent_path();
-        lastFile = file;
-    }
-    return File(FromPath((lastFolder / named).lexically_normal()));
+    return File(LexicallyNormal(folder.empty() ? named : folder + u"/" + named));
 #endif
 }
 
