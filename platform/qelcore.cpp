@@ -12,10 +12,12 @@
 #include <cwctype>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/qelcore_testing.h"
@@ -180,26 +182,27 @@ bool SameVolume(const String16& one, const String16& other) {
 
 // Only ASCII digits and '-' can form a number; anything else fails and
 // leaves the destination as it was.
-// Numbers are short: they are narrowed into a buffer on the stack; a text
-// longer than any number is narrowed on the heap.
+// Read from the UTF-16 text directly, as std::from_chars reads decimal: an
+// optional '-' for a signed type, then digits only, within the type's range.
 template <class Int>
 bool ParseInteger(Int& destination, const String16& text) {
-    char small[32];
-    std::string large;
-    char* narrow = small;
-    if (text.size() > sizeof small) {
-        large.resize(text.size());
-        narrow = large.data();
+    using Magnitude = std::make_unsigned_t<Int>;
+    size_t i = 0;
+    bool negative = false;
+    if constexpr (std::is_signed_v<Int>) {
+        negative = !text.empty() && text[0] == u'-';
+        i = negative ? 1 : 0;
     }
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] > 0x7F) return false;
-        narrow[i] = static_cast<char>(text[i]);
+    if (i == text.size()) return false;
+    const Magnitude limit = static_cast<Magnitude>(std::numeric_limits<Int>::max()) + (negative ? 1 : 0);
+    Magnitude value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9') return false;
+        const auto digit = static_cast<Magnitude>(text[i] - u'0');
+        if (value > (limit - digit) / 10) return false;
+        value = static_cast<Magnitude>(value * 10 + digit);
     }
-    Int value{};
-    const char* end = narrow + text.size();
-    auto [last, error] = std::from_chars(narrow, end, value, 10);
-    if (error != std::errc() || last != end) return false;
-    destination = value;
+    destination = negative ? static_cast<Int>(Magnitude{0} - value) : static_cast<Int>(value);
     return true;
 }
 

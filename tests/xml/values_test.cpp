@@ -30,6 +30,7 @@ TEST(ValueForms, IntegerReadingKeepsTheDefaultForNonNumbers) {
         {u"42", 42}, {u"-7", -7}, {u"", 99}, {u"abc", 99}, {u"12abc", 99}, {u" 5", 99}, {u"99999999999", 99},
         // Unsigned ids written by the writer keep their bits.
         {u"4294967295", -1}, {u"3000000000", -1294967296}, {u"4294967296", 99}, {u"-2147483649", 99},
+        {u"-", 99}, {u"+5", 99}, {u"-0", 0}, {u"007", 7}, {u"\u0663", 99}, {u"1\uFF10", 99},
     };
     for (const Case& c : cases) {
         int32_t value = 99;
@@ -41,9 +42,17 @@ TEST(ValueForms, IntegerReadingKeepsTheDefaultForNonNumbers) {
     EXPECT_EQ(unsignedValue, 5u);
     ParseUInt32(u"4294967295", unsignedValue);
     EXPECT_EQ(unsignedValue, 4294967295u);
+    ParseUInt32(u"4294967296", unsignedValue);
+    EXPECT_EQ(unsignedValue, 4294967295u);
     int64_t wide = 0;
     ParseInt64(u"-9223372036854775808", wide);
     EXPECT_EQ(wide, std::numeric_limits<int64_t>::min());
+    ParseInt64(u"9223372036854775808", wide);
+    EXPECT_EQ(wide, std::numeric_limits<int64_t>::min());
+    ParseInt64(u"9223372036854775807", wide);
+    EXPECT_EQ(wide, std::numeric_limits<int64_t>::max());
+    ParseInt64(u"-9223372036854775809", wide);
+    EXPECT_EQ(wide, std::numeric_limits<int64_t>::max());
 }
 
 TEST(ValueForms, FloatingReadingIsCommaTolerantAndLenient) {
