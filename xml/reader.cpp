@@ -164,16 +164,16 @@ private:
         return map;
     }
 
-    // False, with the map left as it was, when the names are not those of
-    // the map in its order.
+    // False when the names are not those of the map in its order. Values are
+    // taken as the names match: a map that fails is handed on only after all
+    // its values have been taken again, or after it is refilled.
     static bool TakeValuesInPlace(AttributeMap& map, const xercesc::Attributes& attributes) {
         if (attributes.getLength() != map.size()) return false;
         XMLSize_t i = 0;
-        for (const auto& entry : map) {
-            if (!SameText(entry.first, attributes.getLocalName(i++))) return false;
+        for (auto& entry : map) {
+            if (!SameText(entry.first, attributes.getLocalName(i))) return false;
+            Assign(entry.second, attributes.getValue(i++));
         }
-        i = 0;
-        for (auto& entry : map) Assign(entry.second, attributes.getValue(i++));
         return true;
     }
 
