@@ -24,6 +24,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace qelcore {
@@ -366,8 +368,14 @@ File::File(String16 path) : path_(std::move(path)) {}
 
 bool File::Exists() const {
     if (path_.empty()) return false;
+#ifdef _WIN32
     std::error_code error;
     return fs::is_regular_file(ToPath(path_), error);
+#else
+    // What std::filesystem::is_regular_file asks, without building a path.
+    struct stat status {};
+    return ::stat(utility::UTF16to8(path_).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+#endif
 }
 
 String16 File::FullPath() const {
