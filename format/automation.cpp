@@ -6,6 +6,10 @@
 #include "serializer/reader_context.h"
 
 namespace vspl {
+
+// Names are compared as views: a different length answers at once.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr uint32_t kNoSlotIndex = 0xFFFFFFFF;
@@ -42,13 +46,13 @@ void StartParameterKeyframe(ReaderContext& context, const AttributeMap& attribut
     bool hold = false;
     bool selected = false;
     for (const auto& [name, text] : attributes) {
-        if (name == u"value") {
+        if (name == u"value"sv) {
             value = ParseFloat(text);
-        } else if (name == u"sampleOffset") {
+        } else if (name == u"sampleOffset"sv) {
             ParseInt64(text, sampleOffset);
-        } else if (name == u"type") {
-            hold = text == u"hold";
-        } else if (name == u"select") {
+        } else if (name == u"type"sv) {
+            hold = text == u"hold"sv;
+        } else if (name == u"select"sv) {
             selected = ParseBool(text);
         }
     }

@@ -5,6 +5,10 @@
 #include "serializer/reader_context.h"
 
 namespace vspl {
+
+// Names are compared as views: a different length answers at once.
+using namespace std::string_view_literals;
+
 namespace {
 
 // A word of a stretch setting and the host's code for it.
@@ -156,37 +160,37 @@ void ReadClipAttributes(ReaderContext& context, const AttributeMap& attributes) 
     // the previous clip's.
     clip = StagedClip();
     for (const auto& [name, value] : attributes) {
-        if (name == u"id") {
+        if (name == u"id"sv) {
             ParseInt32(value, clip.id);
-        } else if (name == u"fileID") {
+        } else if (name == u"fileID"sv) {
             ParseInt32(value, clip.fileId);
-        } else if (name == u"zOrder") {
+        } else if (name == u"zOrder"sv) {
             ParseInt32(value, clip.zOrder);
-        } else if (name == u"crossFadeHeadClipID") {
+        } else if (name == u"crossFadeHeadClipID"sv) {
             ParseInt32(value, clip.crossFadeHeadClipId);
-        } else if (name == u"crossFadeTailClipID") {
+        } else if (name == u"crossFadeTailClipID"sv) {
             ParseInt32(value, clip.crossFadeTailClipId);
-        } else if (name == u"sourceInPoint") {
+        } else if (name == u"sourceInPoint"sv) {
             ParseInt64(value, clip.sourceInPoint);
-        } else if (name == u"sourceOutPoint") {
+        } else if (name == u"sourceOutPoint"sv) {
             ParseInt64(value, clip.sourceOutPoint);
-        } else if (name == u"startPoint") {
+        } else if (name == u"startPoint"sv) {
             ParseInt64(value, clip.startPoint);
-        } else if (name == u"endPoint") {
+        } else if (name == u"endPoint"sv) {
             ParseInt64(value, clip.endPoint);
-        } else if (name == u"hue") {
+        } else if (name == u"hue"sv) {
             clip.hue = ParseDouble(value);
-        } else if (name == u"name") {
+        } else if (name == u"name"sv) {
             clip.name = value;
-        } else if (name == u"offline") {
+        } else if (name == u"offline"sv) {
             clip.offline = ParseStrictBool(value);
-        } else if (name == u"looped") {
+        } else if (name == u"looped"sv) {
             clip.looped = ParseStrictBool(value);
-        } else if (name == u"select") {
+        } else if (name == u"select"sv) {
             clip.selected = ParseStrictBool(value);
-        } else if (name == u"lockedInTime") {
+        } else if (name == u"lockedInTime"sv) {
             clip.lockedInTime = ParseStrictBool(value);
-        } else if (name == u"clipAutoCrossfade") {
+        } else if (name == u"clipAutoCrossfade"sv) {
             clip.autoCrossfade = ParseStrictBool(value);
         }
     }
@@ -247,16 +251,16 @@ void StartFade(ReaderContext& context, const AttributeMap& attributes, bool fade
     int32_t shape = 0;
     uint32_t linkType = 0;
     for (const auto& [name, value] : attributes) {
-        if (name == u"startPoint") {
+        if (name == u"startPoint"sv) {
             ParseInt64(value, startPoint);
-        } else if (name == u"endPoint") {
+        } else if (name == u"endPoint"sv) {
             ParseInt64(value, endPoint);
-        } else if (name == u"type") {
-            type = value == u"log" ? 0 : 1;
-        } else if (name == u"shape") {
+        } else if (name == u"type"sv) {
+            type = value == u"log"sv ? 0 : 1;
+        } else if (name == u"shape"sv) {
             ParseInt32(value, shape);
-        } else if (name == u"crossFadeLinkType") {
-            linkType = value == u"linkedSymmetric" ? 0 : 1;
+        } else if (name == u"crossFadeLinkType"sv) {
+            linkType = value == u"linkedSymmetric"sv ? 0 : 1;
         }
     }
     HostClip* clip = context.area.currentClip.Get();
@@ -280,21 +284,21 @@ void StartClipStretch(ReaderContext& context, const AttributeMap& attributes) {
     int32_t adaptiveWindowSize = 37;
     bool preserveFormants = true;
     for (const auto& [name, value] : attributes) {
-        if (name == u"stretchMode") {
+        if (name == u"stretchMode"sv) {
             ParseStretchCode(value, kStretchModes, mode);
-        } else if (name == u"stretchType") {
+        } else if (name == u"stretchType"sv) {
             ParseStretchCode(value, kStretchTypes, type);
-        } else if (name == u"stretchRatio") {
+        } else if (name == u"stretchRatio"sv) {
             ratio = ParseDouble(value);
-        } else if (name == u"pitchAdjustment") {
+        } else if (name == u"pitchAdjustment"sv) {
             pitchAdjustment = ParseDouble(value);
-        } else if (name == u"stretchQuality") {
+        } else if (name == u"stretchQuality"sv) {
             ParseStretchCode(value, kStretchQualities, quality);
-        } else if (name == u"transientSensitivity") {
+        } else if (name == u"transientSensitivity"sv) {
             ParseInt32(value, transientSensitivity);
-        } else if (name == u"adaptiveWindowSize") {
+        } else if (name == u"adaptiveWindowSize"sv) {
             ParseInt32(value, adaptiveWindowSize);
-        } else if (name == u"preserveFormants") {
+        } else if (name == u"preserveFormants"sv) {
             preserveFormants = ParseBool(value);
         }
     }
@@ -337,11 +341,11 @@ void StartClipComponent(ReaderContext& context, const AttributeMap& attributes) 
     const String* id = FindAttribute(attributes, u"id");
     if (id && area.currentClip) {
         HostClip& clip = *area.currentClip;
-        if (*id == u"clipGain") {
+        if (*id == u"clipGain"sv) {
             component = clip.GetGainComponent();
-        } else if (*id == u"clipMute") {
+        } else if (*id == u"clipMute"sv) {
             component = clip.GetMuteComponent();
-        } else if (*id == u"clipPan") {
+        } else if (*id == u"clipPan"sv) {
             component = clip.GetPanComponent();
         }
     }

@@ -8,6 +8,10 @@
 #include "serializer/reader_context.h"
 
 namespace vspl {
+
+// Names are compared as views: a different length answers at once.
+using namespace std::string_view_literals;
+
 namespace {
 
 // By host code.
@@ -62,11 +66,11 @@ void StartMetronome(ReaderContext& context, const AttributeMap& attributes) {
     int32_t soundSet = kDefaultSoundSet;
     std::vector<int32_t> pattern;
     for (const auto& [name, value] : attributes) {
-        if (name == u"enabled") {
+        if (name == u"enabled"sv) {
             enabled = ParseStrictBool(value);
-        } else if (name == u"soundSet") {
+        } else if (name == u"soundSet"sv) {
             FindCode(value, kSoundSets, soundSet);
-        } else if (name == u"pattern") {
+        } else if (name == u"pattern"sv) {
             pattern = ReadPattern(value);
         }
     }

@@ -8,6 +8,10 @@
 #include "serializer/reader_context.h"
 
 namespace vspl {
+
+// Names are compared as views: a different length answers at once.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr uint32_t kNoSlotIndex = 0xFFFFFFFF;
@@ -149,11 +153,11 @@ void StartRackComponent(ReaderContext& context, const AttributeMap& attributes) 
     const String* id = FindAttribute(attributes, u"id");
     if (id && area.currentRack) {
         HostEffectsRack& rack = *area.currentRack;
-        if (*id == u"rackMix") {
+        if (*id == u"rackMix"sv) {
             component = rack.GetMixComponent();
-        } else if (*id == u"rackInput") {
+        } else if (*id == u"rackInput"sv) {
             component = rack.GetInputComponent();
-        } else if (*id == u"rackOutput") {
+        } else if (*id == u"rackOutput"sv) {
             component = rack.GetOutputComponent();
         }
     }
@@ -211,13 +215,13 @@ void StartParameter(ReaderContext& context, const AttributeMap& attributes) {
     String name;
     bool safeDuringWrite = false;
     for (const auto& [attribute, text] : attributes) {
-        if (attribute == u"index") {
+        if (attribute == u"index"sv) {
             ParseUInt32(text, index);
-        } else if (attribute == u"parameterValue") {
+        } else if (attribute == u"parameterValue"sv) {
             value = ParseFloat(text);
-        } else if (attribute == u"name") {
+        } else if (attribute == u"name"sv) {
             name = text;
-        } else if (attribute == u"safeDuringWrite") {
+        } else if (attribute == u"safeDuringWrite"sv) {
             safeDuringWrite = ParseStrictBool(text);
         }
     }
@@ -233,7 +237,7 @@ void StartParameter(ReaderContext& context, const AttributeMap& attributes) {
 
 void StartComponentChannelMap(ReaderContext& context, const AttributeMap& attributes) {
     const String* direction = FindAttribute(attributes, u"direction");
-    context.area.inputChannelMap = direction && *direction == u"input";
+    context.area.inputChannelMap = direction && *direction == u"input"sv;
 }
 
 // Channels belong to the slot, not to its component.

@@ -3,6 +3,10 @@
 #include "serializer/reader_context.h"
 
 namespace vspl {
+
+// Names are compared as views: a different length answers at once.
+using namespace std::string_view_literals;
+
 namespace {
 
 struct Port {
@@ -64,7 +68,7 @@ void StartTrackOutput(ReaderContext& context, const AttributeMap& attributes) {
     const String* type = FindAttribute(attributes, u"type");
     int32_t outputId = -1;
     if (const String* value = FindAttribute(attributes, u"outputID")) ParseInt32(*value, outputId);
-    if (type && *type == u"trackID") {
+    if (type && *type == u"trackID"sv) {
         track.outputTrackId = outputId;
     } else {
         track.hardwareOutputId = outputId;

@@ -5,6 +5,10 @@
 #include "serializer/reader_context.h"
 
 namespace vspl {
+
+// Names are compared as views: a different length answers at once.
+using namespace std::string_view_literals;
+
 namespace {
 
 bool WriteSendSlot(const WriteContext& out, HostSendSlotSource& slot) {
@@ -61,9 +65,9 @@ void StartSendComponent(ReaderContext& context, const AttributeMap& attributes) 
     HostComponent* component = nullptr;
     const String* id = FindAttribute(attributes, u"id");
     if (id && area.currentSendSlot) {
-        if (*id == u"sendComponent") {
+        if (*id == u"sendComponent"sv) {
             component = area.currentSendSlot->GetSendComponent();
-        } else if (*id == u"sendPan") {
+        } else if (*id == u"sendPan"sv) {
             component = area.currentSendSlot->GetPanComponent();
         }
     }

@@ -12,6 +12,10 @@
 #include "serializer/reader_context.h"
 
 namespace vspl {
+
+// Names are compared as views: a different length answers at once.
+using namespace std::string_view_literals;
+
 namespace {
 
 namespace files = qelcore::filesupport;
@@ -72,15 +76,15 @@ void StartSession(ReaderContext& context, const AttributeMap& attributes) {
     String applicationVersion = u"4.0";
     HostSession& session = *context.session;
     for (const auto& [name, value] : attributes) {
-        if (name == u"sampleRate") {
+        if (name == u"sampleRate"sv) {
             ParseInt32(value, sampleRate);
-        } else if (name == u"audioChannelType") {
+        } else if (name == u"audioChannelType"sv) {
             if (uint32_t code = 0; ReadChannelLayout(value, code)) session.SetChannelType(code);
-        } else if (name == u"duration") {
+        } else if (name == u"duration"sv) {
             ParseInt64(value, duration);
-        } else if (name == u"bitDepth") {
+        } else if (name == u"bitDepth"sv) {
             ParseUInt32(value, bitDepth);
-        } else if (name == u"appVersion") {
+        } else if (name == u"appVersion"sv) {
             applicationVersion = value;
         }
     }
@@ -96,7 +100,7 @@ void StartSession(ReaderContext& context, const AttributeMap& attributes) {
 // Documents of version 4.0 kept the play-head in the selection start.
 void EndSession(ReaderContext& context) {
     const AreaState& area = context.area;
-    context.session->SetCurrentTime(area.applicationVersion == u"4.0" ? area.selectionStart : area.playHead);
+    context.session->SetCurrentTime(area.applicationVersion == u"4.0"sv ? area.selectionStart : area.playHead);
     context.ProgressStep();
 }
 
@@ -111,25 +115,25 @@ void StartFile(ReaderContext& context, const AttributeMap& attributes) {
     // In the map's order `absolutePath` comes before `relativePath`, and
     // `mediaHandler` before `mediaHandlerID`, which wins.
     for (const auto& [name, value] : attributes) {
-        if (name == u"id") {
+        if (name == u"id"sv) {
             ParseInt32(value, file.id);
-        } else if (name == u"absolutePath") {
+        } else if (name == u"absolutePath"sv) {
             file.resolvedPath = value;
-        } else if (name == u"relativePath") {
+        } else if (name == u"relativePath"sv) {
             file.relativePath = value;
             const files::File candidate = files::MakeFileFromPath(value, files::File(context.filePath));
             if (file.resolvedPath.empty() ||
                 (!files::File(file.resolvedPath).Exists() && candidate.Exists()))
                 file.resolvedPath = candidate.FullPath();
-        } else if (name == u"mediaHandler") {
+        } else if (name == u"mediaHandler"sv) {
             String handlerId;
             if (velcore::utility::TranslateFromHumanReadableMediaHandler(value, handlerId))
                 file.mediaHandlerId = handlerId;
-        } else if (name == u"mediaHandlerID") {
+        } else if (name == u"mediaHandlerID"sv) {
             file.mediaHandlerId = value;
-        } else if (name == u"recoveryID") {
+        } else if (name == u"recoveryID"sv) {
             file.recoveryId = value;
-        } else if (name == u"importerPrivateSettings") {
+        } else if (name == u"importerPrivateSettings"sv) {
             file.importerSettings = value;
         }
     }

@@ -3,6 +3,10 @@
 #include "serializer/reader_context.h"
 
 namespace vspl {
+
+// Names are compared as views: a different length answers at once.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int32_t kTimeCode = 2;
@@ -146,13 +150,13 @@ void StartViewState(ReaderContext& context, const AttributeMap& attributes) {
     int32_t trackControlsWidth = 0;
     int32_t verticalScrollOffset = 0;
     for (const auto& [name, value] : attributes) {
-        if (name == u"horizontalViewStart") {
+        if (name == u"horizontalViewStart"sv) {
             ParseInt64(value, horizontalStart);
-        } else if (name == u"horizontalViewDuration") {
+        } else if (name == u"horizontalViewDuration"sv) {
             ParseInt64(value, horizontalDuration);
-        } else if (name == u"trackControlsWidth") {
+        } else if (name == u"trackControlsWidth"sv) {
             ParseInt32(value, trackControlsWidth);
-        } else if (name == u"verticalScrollOffset") {
+        } else if (name == u"verticalScrollOffset"sv) {
             ParseInt32(value, verticalScrollOffset);
         }
     }
@@ -171,25 +175,25 @@ void StartTimeFormatState(ReaderContext& context, const AttributeMap& attributes
     int32_t noteLength = 0;
     int32_t subdivisions = 0;
     for (const auto& [name, value] : attributes) {
-        if (name == u"timeFormat") {
+        if (name == u"timeFormat"sv) {
             code = ReadTimeFormat(value);
-        } else if (name == u"timeCodeFrameRate") {
+        } else if (name == u"timeCodeFrameRate"sv) {
             ParseInt32(value, frameRate);
-        } else if (name == u"timeCodeNTSC") {
+        } else if (name == u"timeCodeNTSC"sv) {
             ntsc = ParseBool(value);
-        } else if (name == u"timeCodeDropFrame") {
+        } else if (name == u"timeCodeDropFrame"sv) {
             dropFrame = ParseBool(value);
-        } else if (name == u"customFrameRate") {
+        } else if (name == u"customFrameRate"sv) {
             ParseInt32(value, customFrameRate);
-        } else if (name == u"linkToDefaultTimeSettings") {
+        } else if (name == u"linkToDefaultTimeSettings"sv) {
             link = ParseBool(value);
-        } else if (name == u"beatsPerMinute") {
+        } else if (name == u"beatsPerMinute"sv) {
             beatsPerMinute = ParseDouble(value);
-        } else if (name == u"beatsPerBar") {
+        } else if (name == u"beatsPerBar"sv) {
             ParseInt32(value, beatsPerBar);
-        } else if (name == u"noteLength") {
+        } else if (name == u"noteLength"sv) {
             ParseInt32(value, noteLength);
-        } else if (name == u"subdivisions") {
+        } else if (name == u"subdivisions"sv) {
             ParseInt32(value, subdivisions);
         }
     }

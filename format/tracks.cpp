@@ -16,6 +16,10 @@
 #include "serializer/reader_context.h"
 
 namespace vspl {
+
+// Names are compared as views: a different length answers at once.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr uint32_t kMasterTrack = 3;
@@ -39,23 +43,23 @@ HostPtr<HostTrack> FindHostTrack(HostSession& session, uint32_t kind, uint32_t i
 
 void ReadTrackAttributes(StagedTrack& track, const AttributeMap& attributes, bool& laneOpen, bool& visible) {
     for (const auto& [name, value] : attributes) {
-        if (name == u"id") {
+        if (name == u"id"sv) {
             ParseUInt32(value, track.id);
-        } else if (name == u"index") {
+        } else if (name == u"index"sv) {
             ParseUInt32(value, track.index);
-        } else if (name == u"select") {
+        } else if (name == u"select"sv) {
             track.selected = ParseStrictBool(value);
-        } else if (name == u"phaseInverted") {
+        } else if (name == u"phaseInverted"sv) {
             track.phaseInverted = ParseStrictBool(value);
-        } else if (name == u"preRendered") {
+        } else if (name == u"preRendered"sv) {
             track.preRendered = ParseStrictBool(value);
-        } else if (name == u"sumtomono") {
+        } else if (name == u"sumtomono"sv) {
             track.sumToMono = ParseStrictBool(value);
-        } else if (name == u"automationLaneOpenState") {
+        } else if (name == u"automationLaneOpenState"sv) {
             laneOpen = ParseStrictBool(value);
-        } else if (name == u"visible") {
+        } else if (name == u"visible"sv) {
             visible = ParseStrictBool(value);
-        } else if (name == u"preRenderedFile") {
+        } else if (name == u"preRenderedFile"sv) {
             track.preRenderedFile = value;
         }
     }
@@ -156,17 +160,17 @@ void EndTrackParameters(ReaderContext& context) {
 void StartTrackAudioParameters(ReaderContext& context, const AttributeMap& attributes) {
     StagedTrack& track = context.area.track;
     for (const auto& [name, value] : attributes) {
-        if (name == u"audioChannelType") {
+        if (name == u"audioChannelType"sv) {
             ReadChannelLayout(value, track.channelType);
-        } else if (name == u"solo") {
+        } else if (name == u"solo"sv) {
             track.solo = ParseBool(value);
-        } else if (name == u"recordArmed") {
+        } else if (name == u"recordArmed"sv) {
             track.recordArmed = ParseBool(value);
-        } else if (name == u"monitoring") {
+        } else if (name == u"monitoring"sv) {
             track.monitoring = ParseBool(value);
-        } else if (name == u"soloSafe") {
+        } else if (name == u"soloSafe"sv) {
             track.soloSafe = ParseBool(value);
-        } else if (name == u"automationMode") {
+        } else if (name == u"automationMode"sv) {
             ParseInt32(value, track.automationMode);
         }
     }
@@ -197,19 +201,19 @@ void StartTrackComponent(ReaderContext& context, const AttributeMap& attributes)
     const String* id = FindAttribute(attributes, u"id");
     if (id && area.currentTrack) {
         HostTrack& track = *area.currentTrack;
-        if (*id == u"trackFader") {
+        if (*id == u"trackFader"sv) {
             component = track.GetFaderComponent();
-        } else if (*id == u"trackMute") {
+        } else if (*id == u"trackMute"sv) {
             component = track.GetMuteComponent();
-        } else if (*id == u"trackPan") {
+        } else if (*id == u"trackPan"sv) {
             component = track.GetPanComponent();
-        } else if (*id == u"trackEQ") {
+        } else if (*id == u"trackEQ"sv) {
             component = track.GetEQComponent();
         }
     }
     area.currentComponent.Reset(component);
     ReadComponentAttributes(context, attributes);
-    if (id && *id == u"trackEQ") area.derivePower = true;
+    if (id && *id == u"trackEQ"sv) area.derivePower = true;
 }
 
 bool WriteTracksSection(const WriteContext& out, HostPtr<HostSessionSource> source) {

@@ -7,6 +7,10 @@
 #include "serializer/reader_context.h"
 
 namespace vspl {
+
+// Names are compared as views: a different length answers at once.
+using namespace std::string_view_literals;
+
 namespace {
 
 // Only a format the host gave completely is written; the pixel type plays no
@@ -73,11 +77,11 @@ void StartVideoTrack(ReaderContext& context, const AttributeMap& attributes) {
     StagedTrack& staged = area.track;
     staged = StagedTrack();
     for (const auto& [name, value] : attributes) {
-        if (name == u"id") {
+        if (name == u"id"sv) {
             ParseUInt32(value, staged.id);
-        } else if (name == u"index") {
+        } else if (name == u"index"sv) {
             ParseUInt32(value, staged.index);
-        } else if (name == u"select") {
+        } else if (name == u"select"sv) {
             staged.selected = ParseStrictBool(value);
         }
     }
@@ -131,15 +135,15 @@ void StartVideoFormat(ReaderContext& context, const AttributeMap& attributes) {
     int32_t width = 0;
     int32_t height = 0;
     for (const auto& [name, value] : attributes) {
-        if (name == u"timeScale") {
+        if (name == u"timeScale"sv) {
             ParseInt64(value, timeScale);
-        } else if (name == u"sampleSize") {
+        } else if (name == u"sampleSize"sv) {
             ParseInt64(value, sampleSize);
-        } else if (name == u"pixelType") {
+        } else if (name == u"pixelType"sv) {
             ParseInt32(value, pixelType);
-        } else if (name == u"width") {
+        } else if (name == u"width"sv) {
             ParseInt32(value, width);
-        } else if (name == u"height") {
+        } else if (name == u"height"sv) {
             ParseInt32(value, height);
         }
     }

@@ -367,10 +367,13 @@ void Session::Refuse(std::string operation, int64_t argument) { refusedFor_.empl
 
 bool Session::IsRefused(std::string_view interfaceName, std::string_view operation,
                         std::optional<int64_t> argument) {
+    const size_t position = refusableCount_++;
+    // With the journal off nothing is noted: the name is built only when a
+    // refusal by name could match it.
+    if (!journaling && refusedAlways_.empty() && refusedFor_.empty()) return refuseAll_ || refusedCall_ == position;
     std::string name;
     name.append(interfaceName).append(".").append(operation);
-    const size_t position = refusableCalls.size();
-    refusableCalls.push_back(name);
+    if (journaling) refusableCalls.push_back(name);
     if (refuseAll_ || refusedCall_ == position || refusedAlways_.count(name)) return true;
     return argument && refusedFor_.count({name, *argument});
 }

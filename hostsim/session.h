@@ -125,7 +125,7 @@ public:
     // Makes the create-or-get call at this position of `refusableCalls`
     // (counted from 0) answer null, and no other.
     void RefuseCall(size_t position) { refusedCall_ = position; }
-    // Journals nothing; notes the call in `refusableCalls`.
+    // Journals nothing; notes the call in `refusableCalls` while journaling.
     bool IsRefused(std::string_view interfaceName, std::string_view operation, std::optional<int64_t> argument);
 
     // A string object for an export-side getter; valid for the session's life.
@@ -180,7 +180,8 @@ public:
     std::vector<Progress> progress;
     std::function<void(const Progress&)> onProgress;  // called after each report
     // Every create-or-get call ("HostTrack.GetEffectsRack"), in order, whether
-    // it was refused or not: the calls a refusal can reach.
+    // it was refused or not: the calls a refusal can reach. Noted while
+    // journaling.
     std::vector<std::string> refusableCalls;
 
 private:
@@ -190,6 +191,7 @@ private:
     std::set<std::pair<std::string, int64_t>> refusedFor_;
     bool refuseAll_ = false;
     std::optional<size_t> refusedCall_;
+    size_t refusableCount_ = 0;  // create-or-get calls so far, journaled or not
     StringPool strings_;
     std::unique_ptr<Sides> sides_;
 };

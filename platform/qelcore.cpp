@@ -1,6 +1,7 @@
 // Stand-in for the host's foundation library: just what the plug-in relies on.
 #include "host/qelcore.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -11,16 +12,20 @@
 #include <cwctype>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/qelcore_testing.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace qelcore {
@@ -29,23 +34,25 @@ namespace {
 namespace fs = std::filesystem;
 
 // Lossy only where the input is not valid UTF-16: an unpaired surrogate
-// becomes U+FFFD.
-void AppendUtf8(std::string& out, char32_t c) {
+// becomes U+FFFD. Writes at `out` and returns the end of what it wrote (at
+// most four bytes).
+char* AppendUtf8(char* out, char32_t c) {
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        *out++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
 void AppendUtf16(String16& out, char32_t c) {
@@ -68,6 +75,58 @@ fs::path ToPath(const String16& path) {
 
 #ifndef _WIN32
 String16 FromPath(const fs::path& path) { return utility::UTF8to16(path.string()); }
+
+// What a path reads as after a trip through UTF-8: an unpaired surrogate
+// becomes U+FFFD.
+void RepairSurrogates(String16& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < 0xD800 || text[i] > 0xDFFF) continue;
+        if (text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            ++i;
+        } else {
+            text[i] = 0xFFFD;
+        }
+    }
+}
+
+// The lexically normal form std::filesystem gives a POSIX path, without its
+// conversions: separators collapse, "." names go, a name followed by ".."
+// goes with it, ".." at the root goes; the separator after a removed name
+// stays unless the path ends in "..".
+String16 LexicallyNormal(const String16& path) {
+    if (path.empty()) return {};
+    const bool root = path[0] == u'/';
+    std::vector<std::u16string_view> names;
+    bool trailing = false;  // the last name is followed by a separator
+    size_t start = 0;
+    while (start < path.size()) {
+        const size_t end = std::min(path.find(u'/', start), path.size());
+        const std::u16string_view name(path.data() + start, end - start);
+        start = end + 1;
+        if (name.empty()) continue;
+        trailing = end < path.size();
+        if (name == u".") {
+            trailing = true;
+        } else if (name == u"..") {
+            if (!names.empty() && names.back() != u"..") {
+                names.pop_back();
+                trailing = true;
+            } else if (!root) {
+                names.push_back(name);
+            }
+        } else {
+            names.push_back(name);
+        }
+    }
+    String16 normal = root ? u"/" : u"";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) normal += u'/';
+        normal += names[i];
+    }
+    if (names.empty()) return root ? normal : u".";
+    if (trailing && names.back() != u"..") normal += u'/';
+    return normal;
+}
 #endif
 
 #ifdef _WIN32
@@ -125,19 +184,27 @@ bool SameVolume(const String16& one, const String16& other) {
 
 // Only ASCII digits and '-' can form a number; anything else fails and
 // leaves the destination as it was.
+// Read from the UTF-16 text directly, as std::from_chars reads decimal: an
+// optional '-' for a signed type, then digits only, within the type's range.
 template <class Int>
 bool ParseInteger(Int& destination, const String16& text) {
-    std::string narrow;
-    narrow.reserve(text.size());
-    for (char16_t c : text) {
-        if (c > 0x7F) return false;
-        narrow += static_cast<char>(c);
+    using Magnitude = std::make_unsigned_t<Int>;
+    size_t i = 0;
+    bool negative = false;
+    if constexpr (std::is_signed_v<Int>) {
+        negative = !text.empty() && text[0] == u'-';
+        i = negative ? 1 : 0;
     }
-    Int value{};
-    const char* end = narrow.data() + narrow.size();
-    auto [last, error] = std::from_chars(narrow.data(), end, value, 10);
-    if (error != std::errc() || last != end) return false;
-    destination = value;
+    if (i == text.size()) return false;
+    const Magnitude limit = static_cast<Magnitude>(std::numeric_limits<Int>::max()) + (negative ? 1 : 0);
+    Magnitude value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9') return false;
+        const auto digit = static_cast<Magnitude>(text[i] - u'0');
+        if (value > (limit - digit) / 10) return false;
+        value = static_cast<Magnitude>(value * 10 + digit);
+    }
+    destination = negative ? static_cast<Int>(Magnitude{0} - value) : static_cast<Int>(value);
     return true;
 }
 
@@ -173,9 +240,12 @@ String16 AsciiToUTF16(const char* text, size_t length) {
     return out;
 }
 
+// Written into room for the longest form (three bytes a unit), then cut to
+// what was written.
 std::string UTF16to8(const String16& text) {
     std::string out;
-    out.reserve(text.size());
+    out.resize(text.size() * 3);
+    char* next = out.data();
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
@@ -183,8 +253,9 @@ std::string UTF16to8(const String16& text) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        AppendUtf8(out, c);
+        next = AppendUtf8(next, c);
     }
+    out.resize(static_cast<size_t>(next - out.data()));
     return out;
 }
 
@@ -297,8 +368,14 @@ File::File(String16 path) : path_(std::move(path)) {}
 
 bool File::Exists() const {
     if (path_.empty()) return false;
+#ifdef _WIN32
     std::error_code error;
     return fs::is_regular_file(ToPath(path_), error);
+#else
+    // What std::filesystem::is_regular_file asks, without building a path.
+    struct stat status {};
+    return ::stat(utility::UTF16to8(path_).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+#endif
 }
 
 String16 File::FullPath() const {
@@ -338,10 +415,26 @@ File MakeFileFromPath(const String16& path, const File& relativeTo) {
     const size_t separator = base.find_last_of(u"\\/");
     return File(WindowsFullPath((separator == String16::npos ? String16() : base.substr(0, separator + 1)) + path));
 #else
-    const fs::path named = ToPath(path);
-    if (named.is_absolute()) return File(FromPath(named.lexically_normal()));
-    const fs::path base = ToPath(relativeTo.FullPath()).parent_path();
-    return File(FromPath((base / named).lexically_normal()));
+    String16 named = path;
+    RepairSurrogates(named);
+    if (!named.empty() && named[0] == u'/') return File(LexicallyNormal(named));
+    // An import resolves every media file against the one document: the
+    // folder of a full path is kept from call to call (a relative one
+    // depends on the working folder and is found anew).
+    thread_local String16 lastFile;
+    thread_local String16 lastFolder;
+    const String16& file = relativeTo.Path();
+    String16 folder;
+    if (file.empty() || file[0] != u'/') {
+        folder = FromPath(ToPath(relativeTo.FullPath()).parent_path());
+    } else {
+        if (file != lastFile || lastFolder.empty()) {
+            lastFolder = FromPath(ToPath(relativeTo.FullPath()).parent_path());
+            lastFile = file;
+        }
+        folder = lastFolder;
+    }
+    return File(LexicallyNormal(folder.empty() ? named : folder + u"/" + named));
 #endif
 }
 

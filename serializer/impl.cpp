@@ -66,7 +66,12 @@ void Serializer::Impl::startElement(const String&, const String& localName, cons
         return;
     }
     if (skipDepth_ == 0) {
-        if (const ElementRow* row = FindRow(table_, localName, stack_.back().state)) {
+        const State current = stack_.back().state;
+        if (!lastRow_ || lastRow_->parent != current || lastRowName_ != localName) {
+            lastRow_ = FindRow(table_, localName, current);
+            if (lastRow_) lastRowName_ = localName;
+        }
+        if (const ElementRow* row = lastRow_) {
             stack_.push_back({row->entered, row});
             if (row->start) row->start(localName, attributes);
             if (!context_.TakeSkipRequest()) return;

@@ -63,6 +63,10 @@ private:
         const ElementRow* row;
     };
     std::vector<OpenElement> stack_;
+    // The row last found and the name it was found for: siblings of one kind
+    // follow each other, and a row is its own parent's only one of a name.
+    const ElementRow* lastRow_ = nullptr;
+    String lastRowName_;
     size_t skipDepth_ = 0;  // stack size at which skipping began; 0 when not skipping
     bool rootSeen_ = false;
     bool documentBroken_ = false;  // the library reported an error

@@ -1,5 +1,6 @@
 #include "xml/reader.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -65,14 +66,10 @@ public:
     void startElement(const XMLCh* uri, const XMLCh* localName, const XMLCh* qName,
                       const xercesc::Attributes& attributes) override {
         if (!content) return;
-        if (!TakeValuesInPlace(attributes)) {
-            while (!attributes_.empty()) spareNodes_.push_back(attributes_.extract(attributes_.begin()));
-            for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
-                AddAttribute(attributes.getLocalName(i), attributes.getValue(i));
-        }
+        const AttributeMap& map = MapFor(attributes);
         if (openNames_.size() == depth_) openNames_.emplace_back();
         const String& name = Assign(openNames_[depth_++], localName);
-        content->startElement(Uri(uri), name, QName(qName, name), attributes_);
+        content->startElement(Uri(uri), name, QName(qName, name), map);
     }
     // An end tag names the element its start tag opened: its local name is
     // still there.
@@ -125,6 +122,15 @@ private:
         return target;
     }
 
+    // One pass over both, without measuring the library's text first.
+    static bool SameText(const String& name, const XMLCh* text) {
+        if (!text) return name.empty();
+        for (const char16_t c : name) {
+            if (*text++ != c) return false;
+        }
+        return *text == 0;
+    }
+
     // Most names have no namespace: the empty text without a copy.
     const String& Uri(const XMLCh* uri) {
         static const String kNone;
@@ -137,37 +143,59 @@ private:
         return Assign(qName_, qName);
     }
 
-    // Sibling elements of one kind carry the same attribute names in the same
-    // (sorted) order: then only the values change. False, with the map left
-    // as it was, when the names are not those of the map in its order.
-    bool TakeValuesInPlace(const xercesc::Attributes& attributes) {
-        if (attributes.getLength() != attributes_.size()) return false;
-        XMLSize_t i = 0;
-        for (const auto& entry : attributes_) {
-            if (entry.first != attributes.getLocalName(i++)) return false;
+    // Elements of one kind carry the same attribute names in the same
+    // (sorted) order: then only the values change. A few kinds interleave (a
+    // parameter, its keyframes, the next parameter), so a map is kept for
+    // each of the last kinds seen; a start tag that matches none refills the
+    // oldest.
+    const AttributeMap& MapFor(const xercesc::Attributes& attributes) {
+        for (size_t k = 0; k < kMaps; ++k) {
+            const size_t index = (current_ + kMaps - k) % kMaps;
+            if (TakeValuesInPlace(maps_[index], attributes)) {
+                current_ = index;
+                return maps_[index];
+            }
         }
-        i = 0;
-        for (auto& entry : attributes_) Assign(entry.second, attributes.getValue(i++));
+        current_ = (current_ + 1) % kMaps;
+        AttributeMap& map = maps_[current_];
+        while (!map.empty()) spareNodes_.push_back(map.extract(map.begin()));
+        for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+            AddAttribute(map, attributes.getLocalName(i), attributes.getValue(i));
+        return map;
+    }
+
+    // False when the names are not those of the map in its order. Values are
+    // taken as the names match: a map that fails is handed on only after all
+    // its values have been taken again, or after it is refilled.
+    static bool TakeValuesInPlace(AttributeMap& map, const xercesc::Attributes& attributes) {
+        if (attributes.getLength() != map.size()) return false;
+        XMLSize_t i = 0;
+        for (auto& entry : map) {
+            if (!SameText(entry.first, attributes.getLocalName(i))) return false;
+            Assign(entry.second, attributes.getValue(i++));
+        }
         return true;
     }
 
     // Keyed by local name: a later attribute of the same local name wins.
-    void AddAttribute(const XMLCh* name, const XMLCh* value) {
+    void AddAttribute(AttributeMap& map, const XMLCh* name, const XMLCh* value) {
         if (spareNodes_.empty()) {
-            attributes_.insert_or_assign(ToString(name), ToString(value));
+            map.insert_or_assign(ToString(name), ToString(value));
             return;
         }
         AttributeMap::node_type node = std::move(spareNodes_.back());
         spareNodes_.pop_back();
         Assign(node.key(), name);
         Assign(node.mapped(), value);
-        auto result = attributes_.insert(std::move(node));
+        auto result = map.insert(std::move(node));
         if (result.inserted) return;
         result.position->second.swap(result.node.mapped());
         spareNodes_.push_back(std::move(result.node));
     }
 
-    AttributeMap attributes_;
+    static constexpr size_t kMaps = 16;
+    std::array<AttributeMap, kMaps> maps_;
+    size_t current_ = 0;  // the map of the last start tag
     std::vector<AttributeMap::node_type> spareNodes_;
     std::vector<String> openNames_;  // the local names of the open elements, outermost first
     size_t depth_ = 0;

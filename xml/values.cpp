@@ -117,9 +117,18 @@ void Trim(String& text) {
     text.erase(0, first);
 }
 
+// An element has a handful of attributes: a walk that tells names apart by
+// their length first costs less than the tree's ordered comparisons.
 const String* FindAttribute(const AttributeMap& attributes, const char16_t* name) {
-    const auto found = attributes.find(std::u16string_view(name));
-    return found == attributes.end() ? nullptr : &found->second;
+    const std::u16string_view wanted(name);
+    if (attributes.size() > 16) {
+        const auto found = attributes.find(wanted);
+        return found == attributes.end() ? nullptr : &found->second;
+    }
+    for (const auto& [key, value] : attributes) {
+        if (key.size() == wanted.size() && std::u16string_view(key) == wanted) return &value;
+    }
+    return nullptr;
 }
 
 const String& AttributeText(const AttributeMap& attributes, const char16_t* name) {

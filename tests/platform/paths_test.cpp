@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/qelcore.h"
 #include "hostsim/session.h"
@@ -101,6 +102,34 @@ TEST(Paths, PathsAreTakenFromTheFolderOfTheSession) {
             << c.path << " from " << c.relativeTo;
     }
 }
+
+#ifndef _WIN32
+// Every path of up to four names from a set with "." and "..", empty names
+// (doubled separators) and a trailing separator, full or relative, resolves
+// as std::filesystem resolves it.
+TEST(Paths, PathsResolveAsTheFilesystemLibraryDoes) {
+    const std::string names[] = {"a", "..", ".", "", "b\xC3\xBC"};
+    std::vector<std::string> paths = {""};
+    for (int length = 0; length < 4; ++length) {
+        const size_t before = paths.size();
+        for (size_t i = 0; i < before; ++i) {
+            for (const std::string& name : names) paths.push_back(paths[i] + (paths[i].empty() ? "" : "/") + name);
+        }
+    }
+    const std::filesystem::path folder = "/Sessions/Chor";
+    for (const std::string& relative : paths) {
+        for (const std::string& path : {relative, "/" + relative, relative + "/"}) {
+            const std::filesystem::path named(path);
+            const std::filesystem::path expected =
+                (named.is_absolute() ? named : folder / named).lexically_normal();
+            EXPECT_EQ(ToUtf8(MakeFileFromPath(ToUtf16(path), File(u"/Sessions/Chor/a.vmtx")).Path()), expected.string())
+                << '"' << path << '"';
+        }
+    }
+    // An unpaired surrogate reads as U+FFFD, a pair as its character.
+    EXPECT_EQ(MakeFileFromPath(u"x\xD800/\xD83C\xDFB5", File(u"/S/a.vmtx")).Path(), u"/S/x\xFFFD/\xD83C\xDFB5");
+}
+#endif
 
 TEST(Paths, RelativePathsStayOnTheirVolume) {
     for (const RelativeCase& c : kRelativePaths) {

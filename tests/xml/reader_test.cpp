@@ -82,17 +82,28 @@ TEST(SessionXMLReader, ForwardsEventsWithAttributeMapsKeyedByLocalName) {
 
 // Each element's map holds its own attributes and nothing of the element
 // before it: same names with new values, fewer names, more names, the same
-// names in another order, none at all, and a namespaced duplicate.
+// names in another order, none at all, a namespaced duplicate, and kinds
+// that interleave, more of them than the reader keeps maps for.
 TEST(SessionXMLReader, EveryElementGetsOnlyItsOwnAttributes) {
     Recorder recorder;
     ASSERT_TRUE(Parse(recorder, R"(<vmtx xmlns:n="urn:x">
 <k a="1" b="2"/><k a="3" b="4"/><k a="5"/><k a="6" b="7" c="8"/><k c="9" a="10"/><k/>
 <k x="11" n:x="12"/><k x="13"/><n:k n:q="14"/><k long-attribute-name="a value longer than any short string"/><k a=""/>
+<k p="1" q="2"/><k r="3"/><k p="4" q="5"/><k r="6"/>
+<k s1="a"/><k s2="b"/><k s3="c"/><k s4="d"/><k s5="e"/><k s6="f"/><k s7="g"/><k s8="h"/><k s9="i"/>
+<k t1="a"/><k t2="b"/><k t3="c"/><k t4="d"/><k t5="e"/><k t6="f"/><k t7="g"/><k t8="h"/><k t9="i"/>
+<k r="7"/><k p="8" q="9"/><k t9="j"/>
 </vmtx>)"));
     const std::vector<std::string> starts = {
         "start k a=1 b=2", "start k a=3 b=4", "start k a=5", "start k a=6 b=7 c=8", "start k a=10 c=9",
         "start k",         "start k x=12",    "start k x=13", "start k q=14",
-        "start k long-attribute-name=a value longer than any short string", "start k a="};
+        "start k long-attribute-name=a value longer than any short string", "start k a=",
+        "start k p=1 q=2", "start k r=3", "start k p=4 q=5", "start k r=6",
+        "start k s1=a", "start k s2=b", "start k s3=c", "start k s4=d", "start k s5=e", "start k s6=f",
+        "start k s7=g", "start k s8=h", "start k s9=i",
+        "start k t1=a", "start k t2=b", "start k t3=c", "start k t4=d", "start k t5=e", "start k t6=f",
+        "start k t7=g", "start k t8=h", "start k t9=i",
+        "start k r=7", "start k p=8 q=9", "start k t9=j"};
     std::vector<std::string> seen;
     for (const std::string& event : recorder.events) {
         if (event.rfind("start k", 0) == 0) seen.push_back(event);

@@ -30,6 +30,7 @@ TEST(ValueForms, IntegerReadingKeepsTheDefaultForNonNumbers) {
         {u"42", 42}, {u"-7", -7}, {u"", 99}, {u"abc", 99}, {u"12abc", 99}, {u" 5", 99}, {u"99999999999", 99},
         // Unsigned ids written by the writer keep their bits.
         {u"4294967295", -1}, {u"3000000000", -1294967296}, {u"4294967296", 99}, {u"-2147483649", 99},
+        {u"-", 99}, {u"+5", 99}, {u"-0", 0}, {u"007", 7}, {u"\u0663", 99}, {u"1\uFF10", 99},
     };
     for (const Case& c : cases) {
         int32_t value = 99;
@@ -41,9 +42,17 @@ TEST(ValueForms, IntegerReadingKeepsTheDefaultForNonNumbers) {
     EXPECT_EQ(unsignedValue, 5u);
     ParseUInt32(u"4294967295", unsignedValue);
     EXPECT_EQ(unsignedValue, 4294967295u);
+    ParseUInt32(u"4294967296", unsignedValue);
+    EXPECT_EQ(unsignedValue, 4294967295u);
     int64_t wide = 0;
     ParseInt64(u"-9223372036854775808", wide);
     EXPECT_EQ(wide, std::numeric_limits<int64_t>::min());
+    ParseInt64(u"9223372036854775808", wide);
+    EXPECT_EQ(wide, std::numeric_limits<int64_t>::min());
+    ParseInt64(u"9223372036854775807", wide);
+    EXPECT_EQ(wide, std::numeric_limits<int64_t>::max());
+    ParseInt64(u"-9223372036854775809", wide);
+    EXPECT_EQ(wide, std::numeric_limits<int64_t>::max());
 }
 
 TEST(ValueForms, FloatingReadingIsCommaTolerantAndLenient) {
@@ -123,6 +132,25 @@ TEST(ValueForms, TrimRemovesOnlyTheFourBlanksAtBothEnds) {
         Trim(c.text);
         EXPECT_EQ(c.text, c.expected);
     }
+}
+
+// Names of one length told apart, absent names, and a map larger than a
+// handful of attributes.
+TEST(ValueForms, AttributesAreFoundByTheirWholeName) {
+    AttributeMap small{{u"id", u"1"}, {u"in", u"2"}, {u"index", u"3"}, {u"", u"4"}};
+    AttributeMap large = small;
+    for (char16_t c = u'a'; c <= u'p'; ++c) large.emplace(String(3, c), String(1, c));
+    for (const AttributeMap* attributes : {&small, &large}) {
+        SCOPED_TRACE(attributes->size());
+        for (const char16_t* name : {u"id", u"in", u"index", u""}) {
+            const String* value = FindAttribute(*attributes, name);
+            ASSERT_NE(value, nullptr) << test::ToUtf8(name);
+            EXPECT_EQ(*value, attributes->at(name));
+        }
+        for (const char16_t* name : {u"i", u"ix", u"indexes", u"Id"}) EXPECT_EQ(FindAttribute(*attributes, name), nullptr);
+    }
+    EXPECT_EQ(*FindAttribute(large, u"ppp"), u"p");
+    EXPECT_EQ(AttributeText(small, u"missing"), u"");
 }
 
 }  // namespace
