@@ -1,6 +1,7 @@
 #include "xml/writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -36,10 +37,11 @@ using namespace xercesc;
 
 DOMImplementation* Implementation() { return DOMImplementationRegistry::getDOMImplementation(u"Core"); }
 
-// The fault seam of writer_testing.h; off unless a test turns it on.
+// The fault seam of writer_testing.h; off unless a test turns it on. The
+// count is atomic since writers of concurrent exports all count.
 struct OperationFault {
     std::optional<uint64_t> failAt;
-    uint64_t count = 0;
+    std::atomic<uint64_t> count{0};
 };
 
 OperationFault& Fault() {
@@ -50,7 +52,7 @@ OperationFault& Fault() {
 // Counts one element operation and answers whether it is the one to fail.
 bool InjectedFailure() {
     OperationFault& fault = Fault();
-    return fault.failAt == fault.count++;
+    return fault.failAt == fault.count.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Releases what it holds unless told to keep it.
@@ -361,7 +363,10 @@ bool SessionXMLWriter::EndElement() {
 
 namespace testing {
 
-void FailWriterOperation(std::optional<uint64_t> position) { Fault() = {position, 0}; }
+void FailWriterOperation(std::optional<uint64_t> position) {
+    Fault().failAt = position;
+    Fault().count = 0;
+}
 uint64_t WriterOperationCount() { return Fault().count; }
 
 }  // namespace testing
