@@ -14,6 +14,7 @@
 #include "hostsim/journal.h"
 #include "hostsim/session.h"
 #include "tools/commands.h"
+#include "tools/session_summary.h"
 #include "tools/utf8_path.h"
 
 namespace vspl::tool {
@@ -44,35 +45,6 @@ OnDisk Look(const std::string& path) {
 std::string Bytes(uintmax_t size) { return std::to_string(size) + (size == 1 ? " byte" : " bytes"); }
 
 // Which clips use which file, and the clips whose file id names no file.
-struct Uses {
-    std::map<int32_t, std::vector<std::string>> clipsOfFile;
-    std::vector<std::string> dangling;
-};
-
-Uses FindUses(const sim::Session& session) {
-    std::set<int32_t> fileIds;
-    for (const auto& file : session.files) fileIds.insert(file->id);
-    Uses uses;
-    const auto visit = [&](const std::string& clip, int32_t fileId) {
-        if (fileIds.count(fileId)) {
-            uses.clipsOfFile[fileId].push_back(clip);
-        } else {
-            uses.dangling.push_back(clip + " (file " + std::to_string(fileId) + ")");
-        }
-    };
-    for (const auto& track : session.tracks) {
-        for (const auto& clip : track->clips) {
-            visit("track " + std::to_string(track->id) + " clip " + std::to_string(clip->id), clip->fileId);
-        }
-    }
-    for (const auto& track : session.videoTracks) {
-        for (const auto& clip : track->clips) {
-            visit("video track " + std::to_string(track->id) + " clip " + std::to_string(clip->id), clip->fileId);
-        }
-    }
-    return uses;
-}
-
 std::string FileTitle(const sim::MediaFile& file) { return "file " + std::to_string(file.id) + " " + Quote(file.path); }
 
 }  // namespace
@@ -86,7 +58,7 @@ int Media(Tool& tool, const Operands& operands) {
     if (!ImportSession(tool, arguments.positional()[0], session)) return kExitFailed;
     PrintMessages(session);
 
-    const Uses uses = FindUses(session);
+    const MediaUses uses = FindMediaUses(session);
     bool anyMissing = false;
     for (const auto& file : session.files) {
         const OnDisk disk = Look(Utf8(file->path));

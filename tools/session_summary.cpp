@@ -211,25 +211,11 @@ private:
 
     // Media files no clip uses, and clips whose file id names no media file.
     void PrintReferences() {
-        std::set<int32_t> used;
-        std::vector<std::string> dangling;
-        const auto visit = [&](const std::string& where, int32_t fileId) {
-            used.insert(fileId);
-            if (!fileIds_.count(fileId)) dangling.push_back(where + " (file " + std::to_string(fileId) + ")");
-        };
-        for (const auto& track : session_.tracks) {
-            for (const auto& clip : track->clips) {
-                visit("track " + std::to_string(track->id) + " clip " + std::to_string(clip->id), clip->fileId);
-            }
-        }
-        for (const auto& track : session_.videoTracks) {
-            for (const auto& clip : track->clips) {
-                visit("video track " + std::to_string(track->id) + " clip " + std::to_string(clip->id), clip->fileId);
-            }
-        }
+        const MediaUses uses = FindMediaUses(session_);
+        const std::vector<std::string>& dangling = uses.dangling;
         std::set<int32_t> unused;
         for (const int32_t id : fileIds_) {
-            if (!used.count(id)) unused.insert(id);
+            if (!uses.clipsOfFile.count(id)) unused.insert(id);
         }
         out_ << "Unused media files: " << (unused.empty() ? "none" : IdList(unused)) << "\n";
         out_ << "Clips naming no media file: " << (dangling.empty() ? "none" : std::to_string(dangling.size())) << "\n";
@@ -273,6 +259,30 @@ Json PortsJson(const std::u16string& device, const std::vector<sim::Port>& ports
 }
 
 }  // namespace
+
+MediaUses FindMediaUses(const sim::Session& session) {
+    std::set<int32_t> fileIds;
+    for (const auto& file : session.files) fileIds.insert(file->id);
+    MediaUses uses;
+    const auto visit = [&](const std::string& clip, int32_t fileId) {
+        if (fileIds.count(fileId)) {
+            uses.clipsOfFile[fileId].push_back(clip);
+        } else {
+            uses.dangling.push_back(clip + " (file " + std::to_string(fileId) + ")");
+        }
+    };
+    for (const auto& track : session.tracks) {
+        for (const auto& clip : track->clips) {
+            visit("track " + std::to_string(track->id) + " clip " + std::to_string(clip->id), clip->fileId);
+        }
+    }
+    for (const auto& track : session.videoTracks) {
+        for (const auto& clip : track->clips) {
+            visit("video track " + std::to_string(track->id) + " clip " + std::to_string(clip->id), clip->fileId);
+        }
+    }
+    return uses;
+}
 
 void PrintSummary(const sim::Session& session, std::ostream& out) { Summary(session, out).Print(); }
 
