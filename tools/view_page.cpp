@@ -60,7 +60,7 @@ path.xfades { fill: none; stroke: #ffb347; stroke-width: 1.5; }
 .automation .body { height: var(--auto); background: #22252b; }
 path.curve { fill: none; stroke: #f2994a; stroke-width: 1.5; }
 path.points { fill: #f2994a; }
-#selection { position: absolute; top: 0; bottom: 0; background: rgba(86, 204, 242, 0.16); border-left: 1px solid #56ccf2; border-right: 1px solid #56ccf2; pointer-events: none; z-index: 1; }
+#selection { position: absolute; box-sizing: border-box; top: 0; bottom: 0; background: rgba(86, 204, 242, 0.16); border-left: 1px solid #56ccf2; border-right: 1px solid #56ccf2; pointer-events: none; z-index: 1; }
 #playhead { position: absolute; top: 0; bottom: 0; width: 0; border-left: 2px solid #ff5a5a; pointer-events: none; z-index: 1; }
 #mixer { margin: 0 16px 24px; border-collapse: collapse; font-size: 12px; }
 #mixer th, #mixer td { border: 1px solid #3a3e46; padding: 3px 6px; text-align: left; vertical-align: top; white-space: pre-wrap; }

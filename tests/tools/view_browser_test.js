@@ -110,8 +110,12 @@ function readPage() {
   const files = [...document.querySelectorAll("ul.files li")].map((item) => ({
     id: Number(item.dataset.fileId), missing: item.classList.contains("missing"), path: item.querySelector(".path").textContent,
   }));
+  const origin = box(document.querySelector(".row.lane svg.body")).left;
+  const selection = document.getElementById("selection");
   return {
     scale: Number(document.getElementById("timeline").dataset.pixelsPerSample),
+    playHead: box(document.getElementById("playhead")).left - origin,
+    selection: selection.hidden ? null : [box(selection).left - origin, box(selection).width],
     title: document.querySelector("h1").textContent,
     lanes, automation, mixer, files,
   };
@@ -127,6 +131,12 @@ function checkPage(shown, session) {
   assert.deepEqual(shown.lanes.map((lane) => lane.trackId), tracks.map(({ track }) => track.id), "lanes in track order");
   const scale = shown.scale;
   assert.ok(scale > 0);
+
+  near(shown.playHead, session.currentTime * scale, "play-head");
+  if (session.selection.duration > 0) {
+    near(shown.selection[0], session.selection.start * scale, "selection start");
+    near(shown.selection[1], Math.max(2, session.selection.duration * scale), "selection length (its edges at least)");
+  }
 
   const files = new Map(session.files.map((file) => [file.id, file]));
   const missing = (id) => !files.has(id) || !fs.existsSync(files.get(id).path);
