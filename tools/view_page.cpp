@@ -22,7 +22,9 @@ dl.facts { display: flex; flex-wrap: wrap; gap: 4px 18px; margin: 0; }
 dl.facts div { display: flex; gap: 6px; }
 dt { color: #9aa0aa; }
 dd { margin: 0; }
-ul.files { list-style: none; margin: 8px 0 0; padding: 0; font-size: 12px; }
+details { margin-top: 6px; }
+summary { cursor: pointer; color: #b9bec7; }
+ul.files { list-style: none; margin: 4px 0 0; padding: 0; font-size: 12px; max-height: 14em; overflow: auto; }
 ul.files li { white-space: pre-wrap; }
 ul.files .state { display: inline-block; min-width: 58px; font-weight: bold; color: #7fc98b; }
 ul.files li.missing .state { color: #ff6b6b; }
@@ -68,11 +70,11 @@ path.points { fill: #f2994a; }
 #mixer ul { margin: 0; padding-left: 14px; }
 #mixer .off { color: #8a8f98; text-decoration: line-through; }
 meter { width: 70px; vertical-align: middle; }
-#card { position: fixed; z-index: 10; max-width: 520px; max-height: 70vh; overflow: auto; background: #111317; border: 1px solid #5a606b; border-radius: 4px; padding: 6px 8px; font-size: 11px; pointer-events: none; box-shadow: 0 4px 14px rgba(0, 0, 0, 0.5); }
+#card { position: fixed; z-index: 10; width: 440px; max-height: 45vh; overflow: auto; background: #111317; border: 1px solid #5a606b; border-radius: 4px; padding: 6px 8px; font-size: 11px; pointer-events: none; box-shadow: 0 4px 14px rgba(0, 0, 0, 0.5); }
 #card h3 { margin: 0 0 4px; font-size: 12px; white-space: pre-wrap; }
-#card table { border-collapse: collapse; }
-#card td { padding: 0 6px 0 0; white-space: pre-wrap; vertical-align: top; }
-#card td:first-child { color: #9aa0aa; }
+#card table { border-collapse: collapse; table-layout: fixed; width: 100%; }
+#card td { padding: 0 6px 0 0; white-space: pre-wrap; overflow-wrap: anywhere; vertical-align: top; }
+#card td:first-child { width: 62%; color: #9aa0aa; }
 </style>
 </head>
 <body>
@@ -196,7 +198,7 @@ function automationOf(track) {
     for (const list of component.automation) {
       const parameter = component.parameters.find((p) => p.index === list.parameter);
       const keyframes = list.keyframes.filter((k) => typeof k.value === "number").sort((a, b) => a.sampleOffset - b.sampleOffset);
-      const owner = !component.name || component.name === label ? label : `${label} ${component.name}`;
+      const owner = !component.name || component.name.toLowerCase() === label.toLowerCase() ? label : `${label} ${component.name}`;
       if (keyframes.length) result.push({ label: `${owner}: ${parameter ? parameter.name : "parameter " + list.parameter}`, keyframes, path, parameter: list.parameter });
     }
   }
@@ -236,8 +238,10 @@ function drawHeader() {
   add("time format", formatName);
   add("tracks", String(lanes.length));
   add("clips", String(lanes.reduce((n, lane) => n + lane.track.clips.length, 0)));
-  add("media", `${files.size - missingFiles.size} found, ${missingFiles.size} missing`);
   header.append(facts);
+  const media = element("details");
+  media.open = session.files.length <= 12;
+  media.append(element("summary", {}, `media files: ${session.files.length - missingFiles.size} found, ${missingFiles.size} missing`));
   const list = element("ul", { class: "files" });
   for (const file of session.files) {
     const item = element("li", { class: missingFiles.has(file.id) ? "missing" : "found" });
@@ -245,7 +249,8 @@ function drawHeader() {
     item.append(element("span", { class: "state" }, missingFiles.has(file.id) ? "missing" : "found"), `file ${file.id} `, element("span", { class: "path" }, file.path));
     list.append(item);
   }
-  header.append(list);
+  media.append(list);
+  header.append(media);
 }
 
 // Rows are built once; their drawings are redone at each scale.

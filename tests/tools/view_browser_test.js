@@ -284,11 +284,15 @@ async function main() {
         const { page, errors, milliseconds } = await open(context, file);
         console.log(`${name}: ${fs.statSync(file).size} bytes, rendered in ${milliseconds} ms`);
         checkPage(await page.evaluate(readPage), session);
-        if (name === "sample") await page.screenshot({ path: path.join(work, "sample.png"), fullPage: true });
         for (const how of ["key", "wheel"]) {
           const ratio = await zoomIn(page, how);
           assert.ok(ratio > 1.05, `zoom by ${how} changes the scale (${ratio})`);
           checkPage(await page.evaluate(readPage), session);
+        }
+        if (name === "sample") {
+          const clip = session.tracks.find((track) => track.clips.length).clips[0];
+          await page.locator(`svg.clip[data-clip-id="${clip.id}"] rect`).first().hover();
+          await page.screenshot({ path: path.join(work, "sample.png"), fullPage: true });
         }
         if (name === "markup") {
           assert.equal(await page.evaluate(() => window.injected), undefined);
