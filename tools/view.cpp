@@ -60,7 +60,12 @@ int View(Tool& tool, const Operands& operands) {
         out = &file;
     }
     if (*out) WriteViewPage(session, *out);
-    out->flush();
+    // Closing writes the rest, and can fail too.
+    if (out == &file) {
+        file.close();
+    } else {
+        out->flush();
+    }
     if (!*out) {
         Fail("cannot write " + (out == &file ? output : std::string("the page to standard output")));
         return kExitFailed;

@@ -255,7 +255,7 @@ function drawHeader() {
 
 // Rows are built once; their drawings are redone at each scale.
 const rows = [];
-const clipBoxes = new Map();  // "trackId:clipId" -> box, for clip groups
+const clipBoxes = new Map();  // "trackId:clipId" -> box of an audio-side clip, for clip groups
 let ruler, selectionBox, playHead;
 function buildRows() {
   ruler = element("div", { class: "row ruler" });
@@ -306,8 +306,8 @@ function drawLane(lane, laneIndex, body) {
     const words = flags.map((flag) => flag === "looped" ? "↻ looped" : flag === "missing" ? "⚠ media missing" : flag);
     if (words.length) box.append(vector("text", { class: "flags", x: 4, y: 28 }, words.join(" · ")));
     boxes.push(box);
-    clipBoxes.set(`${lane.track.id}:${clip.id}`, box);
     if (lane.video) return;
+    clipBoxes.set(`${lane.track.id}:${clip.id}`, box);
     // A fade is a ramp over its part of the clip, the attenuated side shaded.
     if (clip.fadeIn && clip.fadeIn.endPoint > clip.fadeIn.startPoint) {
       const a = fixed(left + x(clip.fadeIn.startPoint)), b = fixed(left + x(clip.fadeIn.endPoint));
