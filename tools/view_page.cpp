@@ -295,6 +295,7 @@ function drawLane(lane, laneIndex, body) {
   const boxes = [];
   let fades = "", crossFades = "";
   const clipsById = new Map(lane.track.clips.map((clip) => [clip.id, clip]));
+  const crossFaded = new Set();
   lane.track.clips.forEach((clip, clipIndex) => {
     const left = x(clip.startPoint), width = Math.max(1, x(clip.sourceDuration));
     const flags = [clip.looped && "looped", clip.lockedInTime && "locked", clip.offline && "offline", mediaMissing(clip) && "missing"].filter(Boolean);
@@ -308,18 +309,25 @@ function drawLane(lane, laneIndex, body) {
     boxes.push(box);
     if (lane.video) return;
     clipBoxes.set(`${lane.track.id}:${clip.id}`, box);
-    // A fade is a ramp over its part of the clip, the attenuated side shaded.
-    if (clip.fadeIn && clip.fadeIn.endPoint > clip.fadeIn.startPoint) {
-      const a = fixed(left + x(clip.fadeIn.startPoint)), b = fixed(left + x(clip.fadeIn.endPoint));
-      fades += `M${a} ${top}L${a} ${bottom}L${b} ${top}Z`;
+    // A fade is a ramp of its length (end point less start point) at its end
+    // of the clip, the attenuated side shaded; it is cut at the clip's length.
+    const length = (fade) => fade ? Math.min(fade.endPoint - fade.startPoint, Math.max(clip.sourceDuration, 0)) : 0;
+    const fadeIn = length(clip.fadeIn), fadeOut = length(clip.fadeOut);
+    if (fadeIn > 0) {
+      const b = x(clip.startPoint + fadeIn);
+      fades += `M${left} ${top}L${left} ${bottom}L${b} ${top}Z`;
     }
-    if (clip.fadeOut && clip.fadeOut.endPoint > clip.fadeOut.startPoint) {
-      const a = fixed(left + x(clip.fadeOut.startPoint)), b = fixed(left + x(clip.fadeOut.endPoint));
+    if (fadeOut > 0) {
+      const clipEnd = clip.startPoint + clip.sourceDuration, a = x(clipEnd - fadeOut), b = x(clipEnd);
       fades += `M${a} ${top}L${b} ${bottom}L${b} ${top}Z`;
     }
-    // A cross-fade with a partner on the same track: a cross over their overlap.
-    const partner = clipsById.get(clip.crossFadeTailClipId);
-    if (partner) {
+    // A cross-fade with a partner (head or tail) on the same track: a cross
+    // over their overlap, drawn once for the pair.
+    for (const partner of [clipsById.get(clip.crossFadeHeadClipId), clipsById.get(clip.crossFadeTailClipId)]) {
+      if (!partner || partner === clip) continue;
+      const pair = [clip.id, partner.id].sort((p, q) => p - q).join(":");
+      if (crossFaded.has(pair)) continue;
+      crossFaded.add(pair);
       const a = Math.max(clip.startPoint, partner.startPoint), b = Math.min(clip.startPoint + clip.sourceDuration, partner.startPoint + partner.sourceDuration);
       if (b > a) crossFades += `M${x(a)} ${top}L${x(b)} ${bottom}M${x(a)} ${bottom}L${x(b)} ${top}`;
     }

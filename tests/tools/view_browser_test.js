@@ -27,6 +27,34 @@ const markupSession = `<vmtx version="1.0">
 </vmtx>
 `;
 
+// Two overlapping clips on one track, cross-faded, one on media that exists
+// and one on media that is missing; fades given by their lengths, one longer
+// than its clip; bars and beats on the ruler.
+function arrangementSession(found) {
+  const path = found.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/"/g, "&quot;");
+  return `<vmtx version="1.0">
+  <session sampleRate="48000" duration="480000"><name>Cross-fade</name>
+    <tracks>
+      <audioTrack id="5">
+        <trackParameters trackHue="0.3"><name>Takes</name></trackParameters>
+        <audioClip id="1" fileID="1" startPoint="24000" endPoint="120000" sourceInPoint="0" sourceOutPoint="96000" crossFadeTailClipID="2" name="first">
+          <fadeIn startPoint="0" endPoint="4800"/>
+          <fadeOut startPoint="100" endPoint="9700"/>
+        </audioClip>
+        <audioClip id="2" fileID="2" startPoint="96000" endPoint="192000" sourceInPoint="0" sourceOutPoint="96000" crossFadeHeadClipID="1" name="second">
+          <fadeIn startPoint="0" endPoint="200000"/>
+        </audioClip>
+      </audioTrack>
+    </tracks>
+    <sessionState ctiPosition="0">
+      <timeFormatState timeFormat="timeFormatBarsAndBeats" beatsPerMinute="120" beatsPerBar="4" noteLength="4"/>
+    </sessionState>
+  </session>
+  <files><file id="1" absolutePath="${path}"/><file id="2" absolutePath="/vmtx-none/second.wav"/></files>
+</vmtx>
+`;
+}
+
 function run(...args) { return execFileSync(vmtx, args, { encoding: "utf8", maxBuffer: 1 << 30 }); }
 
 function chromiumPath() {
@@ -95,6 +123,7 @@ function readPage() {
         text: clip.textContent,
       })),
       fades: row.querySelector("path.fades").getAttribute("d"),
+      crossFades: row.querySelector("path.xfades").getAttribute("d"),
     };
   });
   const automation = [...document.querySelectorAll(".row.automation")].map((row) => ({
@@ -117,8 +146,40 @@ function readPage() {
     playHead: box(document.getElementById("playhead")).left - origin,
     selection: selection.hidden ? null : [box(selection).left - origin, box(selection).width],
     title: document.querySelector("h1").textContent,
+    ruler: {
+      name: document.querySelector(".ruler .head").textContent,
+      marks: [...document.querySelectorAll(".ruler svg.body line")].map((line) => ({
+        x: Number(line.getAttribute("x1")), text: line.nextElementSibling.textContent,
+      })),
+    },
     lanes, automation, mixer, files,
   };
+}
+
+// The ruler's labels, read back as the time they name in the session's time
+// format, match where they stand.
+function checkRuler(ruler, session, scale) {
+  const format = session.timeFormat, tempo = session.tempo, rate = session.sampleRate;
+  const timeCode = [2, 3, 4, 12, 13, 14].includes(format.code);
+  const bars = format.code === 6 && tempo.beatsPerMinute > 0 && tempo.beatsPerBar > 0;
+  const fps = format.timeCodeFrameRate;
+  const [name, read, expected, tolerance] = format.code === 1
+    ? ["samples", Number, (t) => t, 0.5]
+    : timeCode
+      ? [`time code, ${fps} fps${format.ntsc ? " NTSC" : ""}${format.dropFrame ? " drop frame" : ""}`,
+        (text) => { const [h, m, sec, f] = text.split(/[:;]/).map(Number); return h * 3600 + m * 60 + sec + f / fps; },
+        (t) => t / rate * (format.ntsc ? 1000 / 1001 : 1), 1 / fps]
+      : bars
+        ? ["bars and beats", (text) => { const [bar, beat] = text.split(".").map(Number); return (bar - 1) * tempo.beatsPerBar + beat - 1; },
+          (t) => t / rate * tempo.beatsPerMinute / 60, 0.01]
+        : ["seconds", (text) => text.split(":").reduce((sum, part) => sum * 60 + Number(part), 0), (t) => t / rate, 0.001];
+  assert.equal(ruler.name, name);
+  assert.ok(ruler.marks.length >= 2, "the ruler has marks");
+  ruler.marks.forEach((mark, i) => {
+    if (i > 0) assert.ok(mark.x > ruler.marks[i - 1].x);
+    const value = read(mark.text);
+    assert.ok(Math.abs(value - expected(mark.x / scale)) <= tolerance, `ruler mark ${mark.text} at ${mark.x}`);
+  });
 }
 
 // The checks every page passes, against the session `vmtx dump` printed.
@@ -131,6 +192,7 @@ function checkPage(shown, session) {
   assert.deepEqual(shown.lanes.map((lane) => lane.trackId), tracks.map(({ track }) => track.id), "lanes in track order");
   const scale = shown.scale;
   assert.ok(scale > 0);
+  checkRuler(shown.ruler, session, scale);
 
   near(shown.playHead, session.currentTime * scale, "play-head");
   if (session.selection.duration > 0) {
@@ -158,13 +220,12 @@ function checkPage(shown, session) {
       assert.equal(box.classes.includes("locked"), Boolean(clip.lockedInTime), `${what} locked`);
       assert.ok(box.text.startsWith(clip.name), `${what} name`);
       if (video) return;
-      // A fade-in shades from the clip's top left down to its ramp; a fade-out the mirror.
-      if (clip.fadeIn && clip.fadeIn.endPoint > clip.fadeIn.startPoint) {
-        fades.push(["in", (clip.startPoint + clip.fadeIn.startPoint) * scale, (clip.startPoint + clip.fadeIn.endPoint) * scale]);
-      }
-      if (clip.fadeOut && clip.fadeOut.endPoint > clip.fadeOut.startPoint) {
-        fades.push(["out", (clip.startPoint + clip.fadeOut.startPoint) * scale, (clip.startPoint + clip.fadeOut.endPoint) * scale]);
-      }
+      // A fade-in shades from the clip's top left down to its ramp, over its
+      // length from the clip's start; a fade-out the mirror, up to its end.
+      const length = (fade) => fade ? Math.min(fade.endPoint - fade.startPoint, clip.sourceDuration) : 0;
+      const end = clip.startPoint + clip.sourceDuration;
+      if (length(clip.fadeIn) > 0) fades.push(["in", clip.startPoint * scale, (clip.startPoint + length(clip.fadeIn)) * scale]);
+      if (length(clip.fadeOut) > 0) fades.push(["out", (end - length(clip.fadeOut)) * scale, end * scale]);
     });
     const drawn = subpaths(lane.fades);
     assert.equal(drawn.length, fades.length, `fades of track ${track.id}`);
@@ -175,6 +236,26 @@ function checkPage(shown, session) {
       near(kind === "in" ? q[0] : r[0], kind === "in" ? a : b, "fade corner");
       near(kind === "in" ? r[0] : q[0], b, "fade end");
       assert.ok(kind === "in" ? q[1] > r[1] : q[1] > p[1], `fade-${kind} ramp`);
+    });
+    // Each pair of cross-fade partners on the track that overlap: one cross over the overlap.
+    const overlaps = new Map();
+    for (const clip of track.clips) {
+      for (const id of [clip.crossFadeHeadClipId, clip.crossFadeTailClipId]) {
+        const partner = track.clips.find((other) => other.id === id && other !== clip);
+        if (!partner) continue;
+        const a = Math.max(clip.startPoint, partner.startPoint), b = Math.min(clip.startPoint + clip.sourceDuration, partner.startPoint + partner.sourceDuration);
+        if (b > a) overlaps.set([clip.id, id].sort().join(":"), [a * scale, b * scale]);
+      }
+    }
+    const crosses = subpaths(lane.crossFades);
+    assert.equal(crosses.length, overlaps.size * 2, `cross-fades of track ${track.id}`);
+    [...overlaps.values()].forEach(([a, b], k) => {
+      const [down, up] = [crosses[2 * k], crosses[2 * k + 1]];
+      near(down[0][0], a, "cross-fade start");
+      near(down[1][0], b, "cross-fade end");
+      near(up[0][0], a, "cross-fade start");
+      near(up[1][0], b, "cross-fade end");
+      assert.ok(down[1][1] > down[0][1] && up[1][1] < up[0][1], "cross-fade lines cross");
     });
   });
 
@@ -248,11 +329,15 @@ async function main() {
   const sample = path.join(work, "sample.vmtx");
   const generated = path.join(work, "generated.vmtx");
   const markup = path.join(work, "markup.vmtx");
+  const arrangement = path.join(work, "arrangement.vmtx");
+  const found = path.join(work, "found & <1>.wav");
   run("sample", sample);
   run("generate", generated, "1");
   fs.writeFileSync(markup, markupSession);
+  fs.writeFileSync(found, "");
+  fs.writeFileSync(arrangement, arrangementSession(found));
   const pages = [];
-  for (const [name, document] of [["sample", sample], ["example", example], ["generated", generated], ["markup", markup]]) {
+  for (const [name, document] of [["sample", sample], ["example", example], ["generated", generated], ["markup", markup], ["arrangement", arrangement]]) {
     const page = path.join(work, `${name}.html`);
     if (name === "sample") run("view", document); else run("view", document, "-o", page);
     pages.push({ name, page, session: JSON.parse(run("dump", document)) });
@@ -303,6 +388,26 @@ async function main() {
         await page.close();
       });
     }
+    await check("scroll by keys and by dragging", async () => {
+      const { page, errors } = await open(context, pages[0].page);
+      const left = () => page.evaluate(() => document.getElementById("arrangement").scrollLeft);
+      await zoomIn(page, "key");
+      await zoomIn(page, "key");
+      assert.equal(await left(), 0);
+      await page.keyboard.press("ArrowRight");
+      const stepped = await left();
+      assert.ok(stepped > 0, "the right arrow scrolls");
+      const body = await page.locator(".row.lane svg.body").first().boundingBox();
+      await page.mouse.move(body.x + 300, body.y + 2);
+      await page.mouse.down();
+      await page.mouse.move(body.x + 200, body.y + 2, { steps: 4 });
+      await page.mouse.up();
+      near(await left(), stepped + 100, "dragging left scrolls right by as much");
+      await page.keyboard.press("Home");
+      assert.equal(await left(), 0);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
     await check("hover card and clip group", async () => {
       const { page, errors } = await open(context, pages[0].page);
       const group = pages[0].session.clipGroups.find((g) => g.items.length > 1);
