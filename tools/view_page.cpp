@@ -152,8 +152,10 @@ function rulerSteps() {
     const beat = rate * 60 / tempo.beatsPerMinute;
     return [1, 2, 4, 8, 16, 32, 64, 128, 256].map((n) => n * beat * tempo.beatsPerBar).concat([beat]);
   }
+  // NTSC time code runs 1000/1001 slower than the clock: steps of whole time code.
   const seconds = timeCode ? [1 / frameRate, 5 / frameRate] : [0.001, 0.005, 0.01, 0.05, 0.1, 0.5];
-  return seconds.concat([1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200]).map((s) => s * rate);
+  const slower = timeCode && format.ntsc ? 1001 / 1000 : 1;
+  return seconds.concat([1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200]).map((s) => s * rate * slower);
 }
 
 // Lanes in track order: audio, bus and master tracks, video tracks, the metronome.
