@@ -135,6 +135,8 @@ function readPage() {
   const mixer = [...document.querySelectorAll("#mixer tr[data-track-id]")].map((row) => ({
     trackId: Number(row.dataset.trackId),
     sends: [...row.querySelectorAll("ul.sends li")].map((item) => ({ outputId: Number(item.dataset.outputId), text: item.textContent })),
+    output: row.children[5].textContent,
+    effects: [...row.querySelectorAll("ul.effects li")].map((item) => ({ off: item.classList.contains("off"), text: item.textContent })),
   }));
   const files = [...document.querySelectorAll("ul.files li")].map((item) => ({
     id: Number(item.dataset.fileId), missing: item.classList.contains("missing"), path: item.querySelector(".path").textContent,
@@ -292,18 +294,37 @@ function checkPage(shown, session) {
     }
   }
 
-  // The mixer: each send with its target and pre/post.
+  // The mixer: each track's output, each send with its target and pre/post,
+  // each rack slot with its name, bypass and power.
   const audioSide = tracks.filter(({ video }) => !video).map(({ track }) => track);
   assert.deepEqual(shown.mixer.map((row) => row.trackId), audioSide.map((track) => track.id));
   audioSide.forEach((track, i) => {
-    const slots = track.sendList ? track.sendList.slots : [];
-    assert.equal(shown.mixer[i].sends.length, slots.length, `sends of track ${track.id}`);
-    slots.forEach((slot, k) => {
+    const sends = track.sendList ? track.sendList.slots : [];
+    assert.equal(shown.mixer[i].sends.length, sends.length, `sends of track ${track.id}`);
+    sends.forEach((slot, k) => {
       const send = shown.mixer[i].sends[k];
       assert.equal(send.outputId, slot.outputId);
       assert.match(send.text, slot.preFader ? /\(pre\b/ : /\(post\b/);
       const destination = audioSide.find((t) => t.id === slot.outputId);
       if (destination) assert.ok(send.text.includes(destination.name), `send to ${destination.name}`);
+    });
+    const shownOutput = shown.mixer[i].output;
+    const outputTrack = audioSide.find((t) => t.id === track.outputTrackId);
+    const port = session.outputPorts.find((p) => p.id === track.hardwareOutputId);
+    if (track.outputTrackId >= 0) {
+      assert.ok(shownOutput.startsWith(`track ${track.outputTrackId} `) && (!outputTrack || shownOutput.endsWith(outputTrack.name)), `output of track ${track.id}`);
+    } else if (track.hardwareOutputId >= 0) {
+      assert.ok(shownOutput.startsWith(`output ${track.hardwareOutputId}`) && (!port || shownOutput.endsWith(port.name)), `output of track ${track.id}`);
+    }
+    const rack = track.effectsRack ? track.effectsRack.slots : [];
+    assert.equal(shown.mixer[i].effects.length, rack.length, `effects of track ${track.id}`);
+    rack.forEach((slot, k) => {
+      const { off, text } = shown.mixer[i].effects[k];
+      const what = `track ${track.id} slot ${slot.slotIndex}`;
+      assert.ok(text.startsWith(`${slot.slotIndex}: ${slot.component ? slot.component.name : ""}`), what);
+      assert.equal(off, slot.bypassed, `${what} bypassed`);
+      assert.equal(text.includes("bypassed"), slot.bypassed, `${what} bypassed`);
+      if (slot.component) assert.equal(text.includes("unpowered"), !slot.component.powered, `${what} power`);
     });
   });
 }
