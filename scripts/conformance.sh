@@ -9,8 +9,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-# npm may come with a nodejs from outside Debian; Debian's npm is the fallback.
-command -v npm >/dev/null || VMTX_PACKAGES="$VMTX_PACKAGES nodejs npm"
 vmtx_install_packages
 out=build-sanitize
 werror=OFF

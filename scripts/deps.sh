@@ -1,6 +1,9 @@
 # Sourced by the other scripts: makes sure the Debian packages the build
 # needs are installed.
-VMTX_PACKAGES="cmake ninja-build g++ libxerces-c-dev libboost-dev libboost-thread-dev libgtest-dev libgmock-dev nlohmann-json3-dev libbenchmark-dev"
+# chromium and the emoji font are for the browser test of vmtx view's pages.
+VMTX_PACKAGES="cmake ninja-build g++ libxerces-c-dev libboost-dev libboost-thread-dev libgtest-dev libgmock-dev nlohmann-json3-dev libbenchmark-dev chromium fonts-noto-color-emoji"
+# npm may come with a nodejs from outside Debian; Debian's npm is the fallback.
+command -v npm >/dev/null || VMTX_PACKAGES="$VMTX_PACKAGES nodejs npm"
 
 vmtx_missing_packages() {
     local missing=""
@@ -25,6 +28,21 @@ vmtx_install_packages() {
     echo "Installing$missing" >&2
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+}
+
+# The browser driver of the vmtx view test: the npm package playwright-core,
+# installed once into a cache outside the clone. Prints its folder.
+VMTX_PLAYWRIGHT_VERSION=1.66.1
+vmtx_install_playwright() {
+    local cache="${XDG_CACHE_HOME:-$HOME/.cache}/vmtx/npm-browser"
+    local package="$cache/node_modules/playwright-core"
+    if [ "$(node -p "require('$package/package.json').version" 2>/dev/null)" != "$VMTX_PLAYWRIGHT_VERSION" ]; then
+        echo "Installing playwright-core@$VMTX_PLAYWRIGHT_VERSION into $cache" >&2
+        mkdir -p "$cache"
+        npm install --prefix "$cache" --no-audit --no-fund --ignore-scripts --loglevel=error \
+            "playwright-core@$VMTX_PLAYWRIGHT_VERSION" >/dev/null
+    fi
+    echo "$package"
 }
 
 # Configures and builds into build/ (warnings are errors under CI).

@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 vmtx_install_packages
+vmtx_install_playwright >/dev/null
 vmtx_build
 ctest --test-dir build --output-on-failure -j"$(nproc)"

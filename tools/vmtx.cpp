@@ -20,6 +20,7 @@
 #include "tools/generate.h"
 #include "tools/plugin_library.h"
 #include "tools/session_summary.h"
+#include "tools/view.h"
 
 namespace vspl::tool {
 namespace {
@@ -121,6 +122,12 @@ constexpr Command kCommands[] = {
      "be meant in the imported session. --json prints them as a JSON array; --schema\n"
      "names another schema (default: vmtx.xsd beside vmtx). Exits 1 when there are errors.\n",
      Check},
+    {"view", "FILE [-o OUT.html]", "draw the session as one self-contained HTML page",
+     "Writes the header, media files (marking missing ones), the arrangement (a ruler in the\n"
+     "session's time format, one lane per track with its clips, fades, cross-fades, play-head\n"
+     "and selection, a lane for each automated parameter) and the mixer, to zoom, scroll and\n"
+     "hover in a browser. OUT defaults to FILE with .html; \"-\" writes to standard output.\n",
+     View},
     {"dump", "FILE", "print everything the imported session holds as JSON",
      "Every object and value the in-memory host holds after importing FILE, in a stable\n"
      "order: ids as numbers, texts as strings, byte payloads as hex, unset values null.\n",
