@@ -1,5 +1,6 @@
-// Host values that are no finite number: every float and double field is
-// written as a number the reader takes back, and the export succeeds.
+// The float and double fields of a session: written in their own forms, and
+// written as a number the reader takes back even when the host's value is no
+// finite number.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,13 +80,31 @@ const Field kFields[] = {
      [](sim::Session& s) { return s.mixingOptions.panPower; }, -3.0},
 };
 
+// A double field carries sixteen significant digits, a float field seven: a
+// double read or written as a float loses the digits after the seventh.
+TEST(FloatingFields, DoublesKeepSixteenDigitsAndFloatsSeven) {
+    const double value = 0.1234567890123456;
+    for (const Field& field : kFields) {
+        SCOPED_TRACE(field.name);
+        test::Harness harness;
+        sim::Session original;
+        field.set(original, value);
+        const std::optional<std::string> document = harness.Export(original);
+        ASSERT_TRUE(document);
+        EXPECT_NE(document->find(field.isFloat ? "\"0.1234568\"" : "\"0.1234567890123456\""), std::string::npos);
+        sim::Session copy;
+        ASSERT_TRUE(harness.Import(copy, *document));
+        EXPECT_EQ(field.get(copy), field.isFloat ? double{0.1234568f} : value);
+    }
+}
+
 // The largest finite value as the document carries it.
 double Largest(bool isFloat) {
     return isFloat ? double{ParseFloat(FormatFloat(std::numeric_limits<float>::max(), 0.0f))}
                    : ParseDouble(FormatDouble(std::numeric_limits<double>::max(), 0.0));
 }
 
-TEST(NonFiniteValues, InfinityIsTheLargestValueWithItsSignAndNaNTheFieldsDefault) {
+TEST(FloatingFields, InfinityIsTheLargestValueWithItsSignAndNaNTheFieldsDefault) {
     const double infinity = std::numeric_limits<double>::infinity();
     struct Value {
         const char* name;
