@@ -301,13 +301,15 @@ TEST(AudioClipReading, PartsTheHostDoesNotGiveAreSkippedAndTheClipGoesOn) {
 }
 
 TEST(AudioClipReading, ClipsOutsideAudioTracksAreSkipped) {
-    for (const char* track : {"busTrack", "masterTrack"}) {
-        SCOPED_TRACE(track);
+    const std::string clips = R"(<audioClip id="4"/><clip id="5"/>)";
+    for (const std::string& body : {"<tracks><busTrack id=\"1\">" + clips + "</busTrack></tracks>",
+                                    "<tracks><masterTrack id=\"1\">" + clips + "</masterTrack></tracks>",
+                                    "<metronome><metronomeTrack>" + clips + "</metronomeTrack></metronome>"}) {
+        SCOPED_TRACE(body);
         test::Harness harness;
         sim::Session session;
-        const std::string kind(track);
-        ASSERT_TRUE(harness.Import(session, test::InSession("<tracks><" + kind + R"( id="1"><audioClip id="4"/><clip id="5"/></)" +
-                                                            kind + "></tracks>")));
+        ASSERT_TRUE(harness.Import(session, test::InSession(body)));
+        EXPECT_EQ(CallsTo(session, "HostTrack.").size(), 8u);  // the track start's own calls alone
         EXPECT_TRUE(CallsTo(session, "HostTrack.CreateClip").empty());
     }
 }
