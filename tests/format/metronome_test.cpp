@@ -126,7 +126,9 @@ TEST(MetronomeWriting, TheTrackIsAskedForAfterTheElementIsOpened) {
         EXPECT_FALSE(harness.Export(session));
         testing::FailWriterOperation(std::nullopt);
         reached = !CallsTo(session, "HostMetronomeSource.GetPatternBeat(1)").empty();
-        if (reached) EXPECT_TRUE(CallsTo(session, "HostMetronomeSource.GetTrack").empty()) << position;
+        if (reached) {
+            EXPECT_TRUE(CallsTo(session, "HostMetronomeSource.GetTrack").empty()) << position;
+        }
     }
     EXPECT_TRUE(reached);
     EXPECT_TRUE(session.Leaks().empty());
