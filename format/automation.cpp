@@ -13,6 +13,7 @@ using namespace std::string_view_literals;
 namespace {
 
 constexpr uint32_t kNoSlotIndex = 0xFFFFFFFF;
+constexpr float kDefaultKeyframeValue = 0.0f;
 
 struct EditParameter {
     uint32_t slotIndex = kNoSlotIndex;
@@ -41,7 +42,7 @@ void StartParameterKeyframes(ReaderContext& context, const AttributeMap& attribu
 }
 
 void StartParameterKeyframe(ReaderContext& context, const AttributeMap& attributes) {
-    float value = 0.0f;
+    float value = kDefaultKeyframeValue;
     int64_t sampleOffset = 0;
     bool hold = false;
     bool selected = false;
@@ -86,7 +87,7 @@ bool WriteKeyframes(const WriteContext& out, HostPtr<HostParameterKeyframesSourc
         keyframes->GetKeyframe(position, &value, &sampleOffset, &hold, &selected);
         const AttributeMap attributes{{u"sampleOffset", FormatInt64(sampleOffset)},
                                       {u"type", hold ? u"hold" : u"linear"},
-                                      {u"value", FormatFloat(value)},
+                                      {u"value", FormatFloat(value, kDefaultKeyframeValue)},
                                       {u"select", FormatBool(selected)}};
         if (!WriteEmptyElement(out, u"parameterKeyframe", attributes)) return false;
     }

@@ -6,10 +6,12 @@
 namespace vspl {
 namespace {
 
+constexpr double kDefaultHue = 0.0;
+
 bool WriteClipGroup(const WriteContext& out, HostClipGroupSource& group) {
     const uint32_t id = group.GetID();
     const double hue = group.GetHue();
-    if (!out.xml.StartElement(u"clipGroup", {{u"hue", FormatDouble(hue)}, {u"id", FormatUInt32(id)}})) return false;
+    if (!out.xml.StartElement(u"clipGroup", {{u"hue", FormatDouble(hue, kDefaultHue)}, {u"id", FormatUInt32(id)}})) return false;
     const String name = CopyText(group.GetName());
     if (!out.xml.StartElement(u"name", {})) return false;
     if (!name.empty() && !out.xml.AddText(name)) return false;
@@ -33,7 +35,7 @@ void StartClipGroup(ReaderContext& context, const AttributeMap& attributes) {
     AreaState& area = context.area;
     area.clipGroupName.clear();
     uint32_t id = 0;
-    double hue = 0.0;
+    double hue = kDefaultHue;
     if (const String* value = FindAttribute(attributes, u"id")) ParseUInt32(*value, id);
     if (const String* value = FindAttribute(attributes, u"hue")) hue = ParseDouble(*value);
     area.currentClipGroup.Reset(context.session->CreateClipGroup(id));

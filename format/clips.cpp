@@ -21,6 +21,9 @@ constexpr StretchWord kStretchModes[] = {{u"off", 0}, {u"realtime", 1}, {u"rende
 constexpr StretchWord kStretchTypes[] = {{u"normal", 0}, {u"solo", 1}, {u"varispeed", 2}};
 constexpr StretchWord kStretchQualities[] = {{u"high", 0}, {u"medium", 1}, {u"low", 2}};
 
+constexpr double kDefaultStretchRatio = 1.0;
+constexpr double kDefaultPitchAdjustment = 0.0;
+
 // A stretch setting is written as a word; any other text is read as the
 // host's number, so codes without a word still reach the host.
 template <size_t N>
@@ -65,8 +68,8 @@ bool WriteStretch(const WriteContext& out, HostPtr<HostClipStretchSource> stretc
     AttributeMap attributes;
     AddStretchWord(attributes, u"stretchMode", kStretchModes, stretch->GetMode());
     AddStretchWord(attributes, u"stretchType", kStretchTypes, stretch->GetType());
-    attributes[u"stretchRatio"] = FormatDouble(stretch->GetRatio());
-    attributes[u"pitchAdjustment"] = FormatDouble(stretch->GetPitchAdjustment());
+    attributes[u"stretchRatio"] = FormatDouble(stretch->GetRatio(), kDefaultStretchRatio);
+    attributes[u"pitchAdjustment"] = FormatDouble(stretch->GetPitchAdjustment(), kDefaultPitchAdjustment);
     AddStretchWord(attributes, u"stretchQuality", kStretchQualities, stretch->GetQuality());
     attributes[u"transientSensitivity"] = FormatInt32(stretch->GetTransientSensitivity());
     attributes[u"adaptiveWindowSize"] = FormatInt32(stretch->GetAdaptiveWindowSize());
@@ -120,7 +123,7 @@ bool WriteClip(const WriteContext& out, HostClipSource& clip) {
         {u"sourceOutPoint", FormatInt64(AddPositions(sourceInPoint, duration))},
         {u"startPoint", FormatInt64(startPoint)},
         {u"endPoint", FormatInt64(AddPositions(startPoint, duration))},
-        {u"hue", FormatDouble(hue)},
+        {u"hue", FormatDouble(hue, StagedClip().hue)},
         {u"looped", FormatBool(looped)},
         {u"name", name},
         {u"offline", FormatBool(offline)},
@@ -277,8 +280,8 @@ void StartFade(ReaderContext& context, const AttributeMap& attributes, bool fade
 void StartClipStretch(ReaderContext& context, const AttributeMap& attributes) {
     uint32_t mode = 0;
     uint32_t type = 0;
-    double ratio = 1.0;
-    double pitchAdjustment = 0.0;
+    double ratio = kDefaultStretchRatio;
+    double pitchAdjustment = kDefaultPitchAdjustment;
     uint32_t quality = 0;
     int32_t transientSensitivity = 40;
     int32_t adaptiveWindowSize = 37;

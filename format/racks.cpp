@@ -15,6 +15,7 @@ using namespace std::string_view_literals;
 namespace {
 
 constexpr uint32_t kNoSlotIndex = 0xFFFFFFFF;
+constexpr float kDefaultParameterValue = 0.0f;
 
 // Only the power rule reads the value list, and it needs the highest index
 // read; values of indices beyond this bound stay out of the list so that a
@@ -60,7 +61,7 @@ bool WriteParameters(const WriteContext& out, HostComponentSource& component, bo
     for (uint32_t index = 0; index < count; ++index) {
         float value = 0.0f;
         if (!component.GetParameterValue(index, &value)) continue;
-        AttributeMap attributes{{u"index", FormatUInt32(index)}, {u"parameterValue", FormatFloat(value)}};
+        AttributeMap attributes{{u"index", FormatUInt32(index)}, {u"parameterValue", FormatFloat(value, kDefaultParameterValue)}};
         const String name = CopyText(component.GetParameterName(index));
         if (alwaysName || !name.empty()) attributes[u"name"] = name;
         if (component.IsParameterSafeDuringWrite(index)) attributes[u"safeDuringWrite"] = u"true";
@@ -211,7 +212,7 @@ void EndPresetChunkData(ReaderContext& context) {
 void StartParameter(ReaderContext& context, const AttributeMap& attributes) {
     AreaState& area = context.area;
     uint32_t index = 0;
-    float value = 0.0f;
+    float value = kDefaultParameterValue;
     String name;
     bool safeDuringWrite = false;
     for (const auto& [attribute, text] : attributes) {

@@ -10,6 +10,8 @@ using namespace std::string_view_literals;
 namespace {
 
 constexpr int32_t kTimeCode = 2;
+constexpr double kDefaultBeatsPerMinute = 0.0;
+constexpr double kDefaultPanPower = -3.0;
 
 // The host's time display formats by name. The time-code variants share one
 // name; the reader tells them apart by the frame rate and the NTSC and
@@ -104,7 +106,7 @@ bool WriteTimeFormatState(const WriteContext& out, HostPtr<HostSessionSource> so
         {u"timeCodeDropFrame", FormatBool(dropFrame)},
         {u"customFrameRate", FormatInt32(customFrameRate)},
         {u"linkToDefaultTimeSettings", FormatBool(link)},
-        {u"beatsPerMinute", FormatDouble(beatsPerMinute)},
+        {u"beatsPerMinute", FormatDouble(beatsPerMinute, kDefaultBeatsPerMinute)},
         {u"beatsPerBar", FormatInt32(beatsPerBar)},
         {u"noteLength", FormatInt32(noteLength)},
         {u"subdivisions", FormatInt32(subdivisions)},
@@ -118,7 +120,7 @@ bool WriteMixingOptionState(const WriteContext& out, HostPtr<HostSessionSource> 
     source->GetMixingOptions(&logarithmic, &panPower);
     return WriteEmptyElement(out, u"mixingOptionState",
                              {{u"defaultPanModeLogarithmic", FormatBool(logarithmic)},
-                              {u"panPower", FormatDouble(panPower)}});
+                              {u"panPower", FormatDouble(panPower, kDefaultPanPower)}});
 }
 
 }  // namespace
@@ -170,7 +172,7 @@ void StartTimeFormatState(ReaderContext& context, const AttributeMap& attributes
     bool dropFrame = false;
     int32_t customFrameRate = 0;
     bool link = true;
-    double beatsPerMinute = 0.0;
+    double beatsPerMinute = kDefaultBeatsPerMinute;
     int32_t beatsPerBar = 0;
     int32_t noteLength = 0;
     int32_t subdivisions = 0;
@@ -206,7 +208,7 @@ void StartTimeFormatState(ReaderContext& context, const AttributeMap& attributes
 
 void StartMixingOptionState(ReaderContext& context, const AttributeMap& attributes) {
     bool logarithmic = false;
-    double panPower = -3.0;
+    double panPower = kDefaultPanPower;
     if (const String* value = FindAttribute(attributes, u"defaultPanModeLogarithmic"))
         logarithmic = ParseBool(*value);
     if (const String* value = FindAttribute(attributes, u"panPower")) panPower = ParseDouble(*value);

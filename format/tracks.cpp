@@ -254,7 +254,7 @@ bool WriteTrack(const WriteContext& out, HostPtr<HostTrackSource> track, const c
 bool WriteTrackParameters(const WriteContext& out, int32_t height, double hue, bool minimized,
                           const String& name) {
     const AttributeMap attributes{{u"trackHeight", FormatInt32(height)},
-                                  {u"trackHue", FormatDouble(hue)},
+                                  {u"trackHue", FormatDouble(hue, StagedTrack().hue)},
                                   {u"trackMinimized", FormatBool(minimized)}};
     return out.xml.StartElement(u"trackParameters", attributes) && out.xml.StartElement(u"name", {}) &&
            (name.empty() || out.xml.AddText(name)) && out.xml.EndElement() && out.xml.EndElement();

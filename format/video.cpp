@@ -50,7 +50,7 @@ bool WriteVideoClip(const WriteContext& out, HostVideoClipSource& clip) {
         {u"sourceOutPoint", FormatInt64(AddPositions(sourceInPoint, duration))},
         {u"startPoint", FormatInt64(startPoint)},
         {u"endPoint", FormatInt64(AddPositions(startPoint, duration))},
-        {u"hue", FormatDouble(hue)},
+        {u"hue", FormatDouble(hue, StagedClip().hue)},
         {u"name", name},
         {u"offline", FormatBool(offline)},
         {u"select", FormatBool(selected)},

@@ -85,8 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckInteger<int32_t>(Take<int32_t>(data, size), vspl::FormatInt32, vspl::ParseInt32);
     CheckInteger<uint32_t>(Take<uint32_t>(data, size), vspl::FormatUInt32, vspl::ParseUInt32);
     CheckInteger<int64_t>(Take<int64_t>(data, size), vspl::FormatInt64, vspl::ParseInt64);
-    CheckFloating<float>(Take<float>(data, size), vspl::FormatFloat, vspl::ParseFloat, 1e-6);
-    CheckFloating<double>(Take<double>(data, size), vspl::FormatDouble, vspl::ParseDouble, 1e-15);
+    CheckFloating<float>(
+        Take<float>(data, size), [](float value) { return vspl::FormatFloat(value, 0.0f); }, vspl::ParseFloat, 1e-6);
+    CheckFloating<double>(
+        Take<double>(data, size), [](double value) { return vspl::FormatDouble(value, 0.0); }, vspl::ParseDouble,
+        1e-15);
 
     const bool flag = size > 0 && (data[0] & 1);
     if (vspl::ParseBool(vspl::FormatBool(flag)) != flag || vspl::ParseStrictBool(vspl::FormatBool(flag)) != flag)

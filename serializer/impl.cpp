@@ -99,12 +99,9 @@ void Serializer::Impl::endElement(const String&, const String& localName, const 
 
 void Serializer::Impl::characters(const String& text, uint32_t) { context_.text += text; }
 
-bool Serializer::Impl::Report(const char* prefix, uint64_t line, uint64_t column, const String& publicId,
+bool Serializer::Impl::Report(ParseProblemKind kind, uint64_t line, uint64_t column, const String& publicId,
                               const String& systemId, const String& message) {
-    String text = Widen(prefix) + Widen(std::to_string(line).c_str()) + u", col: " +
-                  Widen(std::to_string(column).c_str()) + u") ";
-    if (!publicId.empty() || !systemId.empty()) text += u"[" + publicId + u" " + systemId + u"] ";
-    text += message + u"\n";
+    const String text = ParseProblemMessage(kind, line, column, publicId, systemId, message);
     HostMessageSink* sink = context_.session ? context_.session->GetMessageSink() : nullptr;
     if (!sink) return false;
     sink->AddMessage(text.c_str());
@@ -115,7 +112,7 @@ void Serializer::Impl::refuseDocument(const String& message) {
     documentBroken_ = true;
     const int64_t line = reader_ ? reader_->getLineNumber() : -1;
     const int64_t column = reader_ ? reader_->getColumnNumber() : -1;
-    Report("XML FATAL ERROR: (line: ", static_cast<uint64_t>(std::max<int64_t>(line, 0)),
+    Report(ParseProblemKind::FatalError, static_cast<uint64_t>(std::max<int64_t>(line, 0)),
            static_cast<uint64_t>(std::max<int64_t>(column, 0)), String(), context_.filePath, message);
     throw std::runtime_error("parsing error.");
 }
@@ -125,20 +122,20 @@ void Serializer::Impl::refuseDocument(const String& message) {
 void Serializer::Impl::error(uint64_t line, uint64_t column, const String& publicId, const String& systemId,
                              const String& message) {
     documentBroken_ = true;
-    if (Report("XML ERROR: (line: ", line, column, publicId, systemId, message))
+    if (Report(ParseProblemKind::Error, line, column, publicId, systemId, message))
         throw std::runtime_error("parsing error.");
 }
 
 void Serializer::Impl::fatalError(uint64_t line, uint64_t column, const String& publicId,
                                   const String& systemId, const String& message) {
     documentBroken_ = true;
-    if (Report("XML FATAL ERROR: (line: ", line, column, publicId, systemId, message))
+    if (Report(ParseProblemKind::FatalError, line, column, publicId, systemId, message))
         throw std::runtime_error("parsing error.");
 }
 
 void Serializer::Impl::warning(uint64_t line, uint64_t column, const String& publicId, const String& systemId,
                                const String& message) {
-    Report("XML WARNING: (line: ", line, column, publicId, systemId, message);
+    Report(ParseProblemKind::Warning, line, column, publicId, systemId, message);
 }
 
 }  // namespace vspl

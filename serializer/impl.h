@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "serializer/element_table.h"
+#include "serializer/parse_message.h"
 #include "serializer/reader_context.h"
 #include "serializer/serializer.h"
 #include "xml/sax_handlers.h"
@@ -41,7 +42,7 @@ private:
     void warning(uint64_t line, uint64_t column, const String& publicId, const String& systemId,
                  const String& message) override;
     // Hands a parse problem to the session's message sink; false when there is none.
-    bool Report(const char* prefix, uint64_t line, uint64_t column, const String& publicId,
+    bool Report(ParseProblemKind kind, uint64_t line, uint64_t column, const String& publicId,
                 const String& systemId, const String& message);
 
     // Ends the import with a fatal error at the reader's position.

@@ -5,10 +5,14 @@
 #include <windows.h>
 #endif
 
+#include <unistd.h>
+
 #include <cstddef>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "host/qelcore.h"
@@ -20,6 +24,7 @@
 #include "tools/generate.h"
 #include "tools/plugin_library.h"
 #include "tools/session_summary.h"
+#include "tools/utf8_path.h"
 #include "tools/view.h"
 
 namespace vspl::tool {
@@ -39,18 +44,37 @@ int Info(Tool& tool, const Operands& operands) {
     return kExitOk;
 }
 
+// With --export the session imported from FILE is exported again, to a
+// temporary file in the system's temporary folder that is removed afterwards,
+// and only the export's calls are printed: what each writer asks the host,
+// in its order.
 int Trace(Tool& tool, const Operands& operands) {
-    if (operands.size() != 1) return tool.Misuse();
-    const std::string& file = operands[0];
+    Arguments arguments;
+    if (!arguments.Parse(operands, {{"--export"}})) return tool.Misuse(arguments.problem());
+    if (arguments.positional().size() != 1) return tool.Misuse();
+    const std::string& file = arguments.positional()[0];
     if (!InputExists(file)) return kExitFailed;
     PluginLibrary* plugin = tool.Plugin();
     if (!plugin) return kExitFailed;
     sim::Session session;
     Run run(*plugin);
     if (!run.Register()) return kExitFailed;
-    const bool imported = run.Import(session, file);
+    bool done = run.Import(session, file);
+    if (arguments.Has("--export")) {
+        if (!done) return kExitFailed;
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::temp_directory_path(error) /
+                                             ("vmtx-" + std::to_string(getpid()) + "-trace-export.vmtx");
+        if (error) {
+            Fail("no temporary folder for the export: " + error.message());
+            return kExitFailed;
+        }
+        session.journal.clear();
+        done = run.Export(session, Utf8Name(target), file);
+        std::filesystem::remove(target, error);
+    }
     for (const std::string& line : session.journal) std::cout << line << "\n";
-    return imported ? kExitOk : kExitFailed;
+    return done ? kExitOk : kExitFailed;
 }
 
 int Roundtrip(Tool& tool, const Operands& operands) {
@@ -132,8 +156,11 @@ constexpr Command kCommands[] = {
      "Every object and value the in-memory host holds after importing FILE, in a stable\n"
      "order: ids as numbers, texts as strings, byte payloads as hex, unset values null.\n",
      Dump},
-    {"trace", "FILE", "print every call an import of FILE makes on the host",
-     "One call a line, also when the import fails.\n", Trace},
+    {"trace", "FILE [--export]", "print every call an import of FILE makes on the host",
+     "One call a line, also when the import fails. --export prints instead the calls an\n"
+     "export of the imported session makes (the getters of the session's sources), also\n"
+     "when the export fails; the document goes to a temporary file that is removed.\n",
+     Trace},
     {"roundtrip", "IN OUT", "import IN and export the same session to OUT",
      "OUT \"-\" writes the document to standard output, with relative media paths taken\n"
      "from IN's folder.\n",

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <charconv>
+#include <limits>
 #include <string_view>
 
 #include "host/qelcore.h"
@@ -52,6 +53,13 @@ String FormatDecimal(Integer value) {
 
 constexpr int kStringToNumberOptions = 2;
 
+template <class Number>
+Number Finite(Number value, Number ifNaN) {
+    if (std::isnan(value)) return ifNaN;
+    if (std::isinf(value)) return std::copysign(std::numeric_limits<Number>::max(), value);
+    return value;
+}
+
 }  // namespace
 
 String Widen(const char* ascii) { return AsciiToUTF16(ascii, std::strlen(ascii)); }
@@ -60,13 +68,16 @@ String FormatInt32(int32_t value) { return FormatDecimal(value); }
 String FormatUInt32(uint32_t value) { return FormatDecimal(value); }
 String FormatInt64(int64_t value) { return FormatDecimal(value); }
 
-String FormatFloat(float value) { return qelcore::utility::NumberToString(value, 1, 7, 5, 31); }
+String FormatFloat(float value, float ifNaN) {
+    return qelcore::utility::NumberToString(Finite(value, ifNaN), 1, 7, 5, 31);
+}
 // Rounded to sixteen digits, the largest doubles come out past the largest
 // finite one, a text that would read back as no number, that is 0: such a
 // text is stepped one unit of its last digit toward zero.
-String FormatDouble(double value) {
+String FormatDouble(double value, double ifNaN) {
+    value = Finite(value, ifNaN);
     String text = qelcore::utility::NumberToString(value, 1, 16, 5, 31);
-    if (!(std::fabs(value) >= 1e308 && std::isfinite(value) && ParseDouble(text) == 0)) return text;
+    if (!(std::fabs(value) >= 1e308 && ParseDouble(text) == 0)) return text;
     const size_t exponent = text.find_first_of(u"eE");
     if (exponent == String::npos) return text;
     for (size_t digit = exponent; digit-- > 0;) {

@@ -22,8 +22,13 @@ String Widen(const char* ascii);  // an 8-bit literal, unit by unit
 String FormatInt32(int32_t value);
 String FormatUInt32(uint32_t value);
 String FormatInt64(int64_t value);
-String FormatFloat(float value);    // at most 7 significant digits
-String FormatDouble(double value);  // at most 16 significant digits
+// At most 7 significant digits for a float, 16 for a double. Infinity is
+// written as the largest finite value of the type, with its sign, so that it
+// reads back as a number ("as low as it goes" stays so, round trip after
+// round trip); NaN, which no text reads back as, is written as `ifNaN`, the
+// default the reader gives the field.
+String FormatFloat(float value, float ifNaN);
+String FormatDouble(double value, double ifNaN);
 inline String FormatBool(bool value) { return value ? u"true" : u"false"; }
 
 // "," is read as "."; leading white space is skipped and trailing text

@@ -86,6 +86,18 @@ TEST_F(AutomationTest, KeyframesWithoutListOrComponentPassNothing) {
     ASSERT_TRUE(harness.Import(noList, InParameter(keyframes)));
     EXPECT_TRUE(test::CallsTo(noList, "HostParameterKeyframes.").empty());
     EXPECT_TRUE(noList.Leaks().empty());
+    // A component the host refuses, after one whose list was current: the
+    // earlier list takes none of its keyframes.
+    sim::Session refusedAfterAList;
+    refusedAfterAList.Refuse("HostTrack.GetPanComponent");
+    ASSERT_TRUE(harness.Import(refusedAfterAList, test::InSession(
+        R"(<tracks><audioTrack id="1"><trackAudioParameters><component id="trackFader"><parameter index="2">)"
+        R"(<parameterKeyframes><parameterKeyframe value="0.5"/></parameterKeyframes></parameter></component>)"
+        R"(<component id="trackPan"><parameter index="2">)" +
+        keyframes + "</parameter></component></trackAudioParameters></audioTrack></tracks>")));
+    EXPECT_EQ(test::CallsTo(refusedAfterAList, "HostParameterKeyframes."),
+              Calls{"HostParameterKeyframes.AddKeyframe(0.5, 0, false, false)"});
+    EXPECT_TRUE(refusedAfterAList.Leaks().empty());
 }
 
 TEST_F(AutomationTest, EditParametersGoToTheirOwner) {

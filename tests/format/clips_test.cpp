@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -301,13 +302,15 @@ TEST(AudioClipReading, PartsTheHostDoesNotGiveAreSkippedAndTheClipGoesOn) {
 }
 
 TEST(AudioClipReading, ClipsOutsideAudioTracksAreSkipped) {
-    for (const char* track : {"busTrack", "masterTrack"}) {
-        SCOPED_TRACE(track);
+    const std::string clips = R"(<audioClip id="4"/><clip id="5"/>)";
+    for (const std::string& body : {"<tracks><busTrack id=\"1\">" + clips + "</busTrack></tracks>",
+                                    "<tracks><masterTrack id=\"1\">" + clips + "</masterTrack></tracks>",
+                                    "<metronome><metronomeTrack>" + clips + "</metronomeTrack></metronome>"}) {
+        SCOPED_TRACE(body);
         test::Harness harness;
         sim::Session session;
-        const std::string kind(track);
-        ASSERT_TRUE(harness.Import(session, test::InSession("<tracks><" + kind + R"( id="1"><audioClip id="4"/><clip id="5"/></)" +
-                                                            kind + "></tracks>")));
+        ASSERT_TRUE(harness.Import(session, test::InSession(body)));
+        EXPECT_EQ(CallsTo(session, "HostTrack.").size(), 8u);  // the track start's own calls alone
         EXPECT_TRUE(CallsTo(session, "HostTrack.CreateClip").empty());
     }
 }
@@ -375,6 +378,63 @@ TEST(AudioClipWriting, ClipIsWrittenWithDerivedEndPointAndItsPartsInOrder) {
             <channel index="1" sourceIndex="0"/>
           </channelMap>
         </audioClip>)");
+}
+
+// The clip's own values are asked first, then each child's just before the
+// child is written, in the order of the children.
+TEST(AudioClipWriting, TheClipIsAskedInTheWritersOrder) {
+    const Calls attributes = {
+        "HostClipSource.GetID()", "HostClipSource.GetFileID()", "HostClipSource.GetSourceInPoint()",
+        "HostClipSource.GetSourceDuration()", "HostClipSource.GetStartPoint()", "HostClipSource.GetHue()",
+        "HostClipSource.IsLooped()", "HostClipSource.GetName()", "HostClipSource.IsOffline()",
+        "HostClipSource.IsSelected()", "HostClipSource.GetZOrder()", "HostClipSource.IsLockedInTime()",
+        "HostClipSource.GetCrossFadeHeadClipID()", "HostClipSource.GetCrossFadeTailClipID()",
+        "HostClipSource.GetAutoCrossfade()", "HostClipSource.GetProperties()"};
+    struct Case {
+        const char* name;
+        std::function<void(sim::Clip&)> build;
+        Calls rest;  // after the properties
+    };
+    const Case cases[] = {
+        {"without parts", [](sim::Clip&) {},
+         {"HostClipSource.GetEffectsRack()", "HostClipSource.GetGainComponent()", "HostClipSource.GetMuteComponent()",
+          "HostClipSource.GetPanComponent()", "HostClipSource.GetFadeIn()", "HostClipSource.GetFadeOut()",
+          "HostClipSource.GetStretch()", "HostClipSource.GetTakeCount()", "HostClipSource.GetEditParameterCount()",
+          "HostClipSource.GetChannelCount()"}},
+        {"with every part",
+         [](sim::Clip& clip) {
+             clip.EnsureProperties().text = u"p=1";
+             clip.EnsureFadeOut();
+             clip.EnsureStretch();
+             clip.takes = {5, 6};
+             clip.editParameters = {{1, 2}};
+             clip.channelSources = {{0, 1}, {1, 0}};
+         },
+         {"HostClipPropertiesSource.IsEmpty()", "HostClipPropertiesSource.GetText()", "HostClipSource.GetEffectsRack()",
+          "HostClipSource.GetGainComponent()", "HostClipSource.GetMuteComponent()", "HostClipSource.GetPanComponent()",
+          "HostClipSource.GetFadeIn()", "HostClipSource.GetFadeOut()", "HostFadeSource.GetStartPoint()",
+          "HostFadeSource.GetEndPoint()", "HostFadeSource.GetType()", "HostFadeSource.GetShape()",
+          "HostFadeSource.GetCrossFadeLinkType()", "HostClipSource.GetStretch()", "HostClipStretchSource.GetMode()",
+          "HostClipStretchSource.GetType()", "HostClipStretchSource.GetRatio()",
+          "HostClipStretchSource.GetPitchAdjustment()", "HostClipStretchSource.GetQuality()",
+          "HostClipStretchSource.GetTransientSensitivity()", "HostClipStretchSource.GetAdaptiveWindowSize()",
+          "HostClipStretchSource.GetPreserveFormants()", "HostClipSource.GetTakeCount()",
+          "HostClipSource.GetTakeSourceInPoint(0)", "HostClipSource.GetTakeSourceInPoint(1)",
+          "HostClipSource.GetEditParameterCount()", "HostClipSource.GetEditParameter(0)",
+          "HostClipSource.GetChannelCount()", "HostClipSource.GetChannelSource(0)",
+          "HostClipSource.GetChannelSource(1)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Session session;
+        c.build(session.AddTrack(1).AddClip(7));
+        Calls expected = attributes;
+        expected.insert(expected.end(), c.rest.begin(), c.rest.end());
+        test::Harness harness;
+        EXPECT_EQ(harness.ExportCalls(session, {"HostClipSource.", "HostClipPropertiesSource.", "HostFadeSource.",
+                                                "HostClipStretchSource."}),
+                  expected);
+    }
 }
 
 TEST(AudioClipWriting, ClipWithoutPartsIsOneEmptyElementWithAnEmptyName) {

@@ -6,6 +6,7 @@
 #include "hostsim/session.h"
 #include "tests/support/round_trip.h"
 #include "tests/support/harness.h"
+#include "xml/writer_testing.h"
 
 namespace vspl {
 namespace {
@@ -101,6 +102,36 @@ TEST(MetronomeWriting, SettingsWithTheTrackAsMetronomeTrack) {
     EXPECT_EQ(test::Slice(*document, "<metronome ", ">"),
               R"(<metronome enabled="true" pattern="downBeat upBeat subdivision none " soundSet="tabla">)");
     EXPECT_NE(test::Slice(*document, "<metronome ", "</metronome>").find("<metronomeTrack "), std::string::npos);
+}
+
+// The settings are asked before the element is opened, the track only after:
+// when the element cannot be opened, the track is not asked for.
+TEST(MetronomeWriting, TheTrackIsAskedForAfterTheElementIsOpened) {
+    sim::Session session;
+    sim::Metronome& metronome = session.EnsureMetronome();
+    metronome.pattern = {1, 2};
+    metronome.EnsureTrack();
+    test::Harness harness;
+    EXPECT_EQ(harness.ExportCalls(session, {"HostMetronomeSource."}),
+              (Calls{"HostMetronomeSource.IsEnabled()", "HostMetronomeSource.GetSoundSet()",
+                     "HostMetronomeSource.GetPatternLength()", "HostMetronomeSource.GetPatternBeat(0)",
+                     "HostMetronomeSource.GetPatternBeat(1)", "HostMetronomeSource.GetTrack()"}));
+    // The first failing writer operation that lets the settings be asked is
+    // the opening of `metronome`.
+    const uint64_t operations = testing::WriterOperationCount();
+    bool reached = false;
+    for (uint64_t position = 0; position < operations && !reached; ++position) {
+        session.journal.clear();
+        testing::FailWriterOperation(position);
+        EXPECT_FALSE(harness.Export(session));
+        testing::FailWriterOperation(std::nullopt);
+        reached = !CallsTo(session, "HostMetronomeSource.GetPatternBeat(1)").empty();
+        if (reached) {
+            EXPECT_TRUE(CallsTo(session, "HostMetronomeSource.GetTrack").empty()) << position;
+        }
+    }
+    EXPECT_TRUE(reached);
+    EXPECT_TRUE(session.Leaks().empty());
 }
 
 // The reader takes the metronome's track only as `metronomeTrack`, so that is

@@ -27,7 +27,8 @@ line two</property>
         <property key="empty"/>
         <property>no key</property>
         <property key="author">later</property>
-      </properties>)")));
+      </properties>
+      <property key="stray">directly under the session: skipped</property>)")));
     EXPECT_EQ(CallsTo(session, "HostSession.GetProperties"), Calls{"HostSession.GetProperties()"});
     EXPECT_EQ(CallsTo(session, "HostProperties."), (Calls{
                                                        R"(HostProperties.SetProperty("author", "Jürgen \"JB\" O'Neil & 🎺"))",

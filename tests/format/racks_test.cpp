@@ -135,18 +135,26 @@ TEST_F(RacksTest, SlotTheRackDoesNotAddIgnoresItsContent) {
 }
 
 TEST_F(RacksTest, SlotComponentCarriesChannelMapsPresetAndParameters) {
-    ASSERT_TRUE(harness.Import(session, InAudioTrack(R"(<effectsRack><slot slotIndex="1"><component
+    const std::string document = InAudioTrack(R"(<effectsRack><slot slotIndex="1"><component
         componentGuid="{g}" componentID="vst3:reverb" name="Reverb" powered="false">
         <channelMap direction="input"><channel index="0" sourceIndex="1"/><channel/></channelMap>
         <channelMap direction="Input"><channel index="1" sourceIndex="-1"/></channelMap>
         <channelMap><channel index="2" sourceIndex="2"/></channelMap>
         <presetChunkData>AAEC/w==</presetChunkData>
         <parameter index="3" parameterValue="0.9"/>
-        </component></slot></effectsRack>)")));
+        </component></slot></effectsRack>)");
+    ASSERT_TRUE(harness.Import(session, document));
     const sim::RackSlot& slot = *session.FindTrack(1)->effectsRack->slots.at(0);
-    EXPECT_EQ(test::CallsTo(session, "HostRackSlot.Add"),
-              (Calls{"HostRackSlot.AddInputChannel(0, 1)", "HostRackSlot.AddInputChannel(0, 0)",
-                     "HostRackSlot.AddOutputChannel(1, -1)", "HostRackSlot.AddOutputChannel(2, 2)"}));
+    const Calls channels = {"HostRackSlot.AddInputChannel(0, 1)", "HostRackSlot.AddInputChannel(0, 0)",
+                            "HostRackSlot.AddOutputChannel(1, -1)", "HostRackSlot.AddOutputChannel(2, 2)"};
+    EXPECT_EQ(test::CallsTo(session, "HostRackSlot.Add"), channels);
+    // The channels belong to the slot: they arrive also when the host gives
+    // the slot no component.
+    sim::Session refused;
+    refused.Refuse("HostRackSlot.GetComponent");
+    ASSERT_TRUE(harness.Import(refused, document));
+    EXPECT_EQ(test::CallsTo(refused, "HostRackSlot.Add"), channels);
+    EXPECT_TRUE(test::CallsTo(refused, "HostComponent.").empty());
     EXPECT_EQ(slot.component.presetChunk, (std::vector<uint8_t>{0x00, 0x01, 0x02, 0xFF}));
     EXPECT_EQ(slot.component.componentId, u"vst3:reverb");
     EXPECT_EQ(slot.component.componentGuid, u"{g}");
@@ -155,11 +163,22 @@ TEST_F(RacksTest, SlotComponentCarriesChannelMapsPresetAndParameters) {
     EXPECT_TRUE(session.Leaks().empty());
 }
 
-TEST_F(RacksTest, PresetChunkThatDoesNotDecodePassesNothing) {
+// A chunk passes only when it decodes, and only from a slot's component.
+TEST_F(RacksTest, PresetChunkThatDoesNotDecodeOrLiesOutsideASlotComponentPassesNothing) {
+    std::vector<std::string> bodies;
     for (const char* text : {"", "not base64 at all!", "   "}) {
-        SCOPED_TRACE(text);
-        const Calls calls = ImportRack(std::string("<effectsRack><slot><component><presetChunkData>") + text +
-                                       "</presetChunkData></component></slot></effectsRack>");
+        bodies.push_back(std::string("<effectsRack><slot><component><presetChunkData>") + text +
+                         "</presetChunkData></component></slot></effectsRack>");
+    }
+    const std::string chunk = "<presetChunkData>AAEC/w==</presetChunkData>";
+    bodies.push_back("<effectsRack><component id=\"rackMix\">" + chunk + "</component></effectsRack>");
+    bodies.push_back("<effectsRack><slot>" + chunk + "<component/></slot></effectsRack>");
+    bodies.push_back("<trackAudioParameters><component id=\"trackFader\">" + chunk +
+                     "</component></trackAudioParameters>");
+    bodies.push_back("<audioClip id=\"2\"><component id=\"clipGain\">" + chunk + "</component></audioClip>");
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        const Calls calls = ImportRack(body);
         for (const std::string& call : calls) EXPECT_EQ(call.find("SetPresetChunk"), std::string::npos) << call;
     }
 }
@@ -290,6 +309,45 @@ TEST_F(RacksTest, RackIsWrittenWithItsComponentsAndSlots) {
 </effectsRack>
 )");
     EXPECT_TRUE(session.Leaks().empty());
+}
+
+// The rack is asked its switch and slot count, its three components, then
+// each slot: the slot's component's texts, the slot's index, bypass and
+// side chain, and what the slot component writes. A component is asked its
+// texts, editor and power, then each parameter only as far as it is offered.
+TEST_F(RacksTest, RackWriterAsksInItsOrder) {
+    sim::EffectsRack& rack = session.AddTrack(1).EnsureEffectsRack();
+    sim::Component& mix = rack.EnsureMix();
+    mix.parameters[0] = {0.5f, u"Gain", false};
+    mix.parameters[1] = {std::nullopt, u"Unset", false};  // not offered: nothing more asked of it
+    sim::RackSlot& slot = rack.AddSlot();
+    slot.inputChannels = {{0, 1}};
+    slot.outputChannels = {{1, 0}};
+    slot.component.presetChunk = {1, 2};
+    slot.component.parameters[0] = {0.25f, u"", false};
+    const Calls parameterZero = {"HostComponentSource.GetParameterValue(0)", "HostComponentSource.GetParameterName(0)",
+                                 "HostComponentSource.IsParameterSafeDuringWrite(0)",
+                                 "HostComponentSource.GetParameterKeyframes(0)"};
+    Calls expected = {"HostEffectsRackSource.IsPreFader()", "HostEffectsRackSource.GetSlotCount()",
+                      "HostEffectsRackSource.GetMixComponent()", "HostComponentSource.GetComponentGuid()",
+                      "HostComponentSource.GetComponentID()", "HostComponentSource.GetName()",
+                      "HostComponentSource.IsEditorVisible()", "HostComponentSource.IsPowered()",
+                      "HostComponentSource.GetEditorRect()", "HostComponentSource.GetParameterCount()"};
+    expected.insert(expected.end(), parameterZero.begin(), parameterZero.end());
+    expected.insert(expected.end(),
+                    {"HostComponentSource.GetParameterValue(1)", "HostEffectsRackSource.GetInputComponent()",
+                     "HostEffectsRackSource.GetOutputComponent()", "HostEffectsRackSource.GetSlot(0)",
+                     "HostRackSlotSource.GetComponent()", "HostComponentSource.GetComponentGuid()",
+                     "HostComponentSource.GetComponentID()", "HostComponentSource.GetName()",
+                     "HostEffectsRackSource.GetSlotIndex(0)", "HostRackSlotSource.IsBypassed()",
+                     "HostRackSlotSource.GetSideChainChannels()", "HostComponentSource.IsEditorVisible()",
+                     "HostComponentSource.GetEditorRect()", "HostRackSlotSource.GetInputChannelCount()",
+                     "HostRackSlotSource.GetInputChannel(0)", "HostRackSlotSource.GetOutputChannelCount()",
+                     "HostRackSlotSource.GetOutputChannel(0)", "HostComponentSource.GetPresetChunkSize()",
+                     "HostComponentSource.GetPresetChunk()", "HostComponentSource.GetParameterCount()"});
+    expected.insert(expected.end(), parameterZero.begin(), parameterZero.end());
+    EXPECT_EQ(harness.ExportCalls(session, {"HostEffectsRackSource.", "HostRackSlotSource.", "HostComponentSource."}),
+              expected);
 }
 
 // The host promises a slot and its component below the slot count; when it

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ TEST_F(RoutingTest, OutputTypeDecidesBetweenTrackAndHardware) {
         {"", -1, -1},
         // A second element replaces the first.
         {R"(<trackOutput type="trackID" outputID="5"/><trackOutput outputID="2"/>)", -1, 2},
+        {R"(<trackOutput outputID="2"/><trackOutput type="trackID" outputID="5"/>)", 5, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -181,6 +183,25 @@ TEST_F(RoutingTest, PortsAreWrittenInputsFirst) {
     ASSERT_EQ(copy.outputPorts.size(), 2u);
     EXPECT_EQ(copy.outputPorts[0].name, u"MainL");
     EXPECT_TRUE(session.Leaks().empty());
+}
+
+// The device texts first; then each port's id and name, the port count
+// asked anew after every port; an output port's name by its length.
+TEST_F(RoutingTest, AudioDeviceWriterAsksInItsOrder) {
+    session.inputPorts = {{1, u"In"}};
+    session.outputPorts = {{7, u"Out"}, {8, u"Out 2"}};
+    const Calls calls = harness.ExportCalls(session, {"HostSessionSource.Get", "HostString."});
+    const auto device = std::find(calls.begin(), calls.end(), "HostSessionSource.GetInputDevice()");
+    EXPECT_EQ(Calls(device, calls.end()),
+              (Calls{"HostSessionSource.GetInputDevice()", "HostString.GetChars()",
+                     "HostSessionSource.GetOutputDevice()", "HostString.GetChars()",
+                     "HostSessionSource.GetInputPortCount()", "HostSessionSource.GetInputPortID(0)",
+                     "HostSessionSource.GetInputPortName(0)", "HostString.GetChars()",
+                     "HostSessionSource.GetInputPortCount()", "HostSessionSource.GetOutputPortCount()",
+                     "HostSessionSource.GetOutputPortID(0)", "HostSessionSource.GetOutputPortName(0)",
+                     "HostString.GetLength()", "HostString.GetChars()", "HostSessionSource.GetOutputPortCount()",
+                     "HostSessionSource.GetOutputPortID(1)", "HostSessionSource.GetOutputPortName(1)",
+                     "HostString.GetLength()", "HostString.GetChars()", "HostSessionSource.GetOutputPortCount()"}));
 }
 
 TEST_F(RoutingTest, AudioDeviceRoundTrip) {

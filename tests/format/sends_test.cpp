@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,24 @@ TEST_F(SendsTest, SlotsGoToTheListOfTheirOwnSendListElement) {
         <sendList><sendSlot slotIndex="2"/></sendList>)")));
     EXPECT_EQ(SendCalls(twice), (Calls{"HostTrack.GetSendList()", "HostSendList.AddSlot()", "HostSendSlot.SetSlotIndex(1)",
                                        "HostTrack.GetSendList()", "HostSendList.AddSlot()", "HostSendSlot.SetSlotIndex(2)"}));
+    // A track whose host gives no send list adds nothing, not even to the
+    // list of the track before it.
+    const std::string twoTracks = test::InSession(R"(<tracks>
+        <audioTrack id="1"><sendList><sendSlot slotIndex="1"/></sendList></audioTrack>
+        <audioTrack id="2"><sendList><sendSlot slotIndex="2"/></sendList></audioTrack></tracks>)");
+    sim::Session probe;
+    ASSERT_TRUE(harness.Import(probe, twoTracks));
+    const auto second = std::find(std::find(probe.refusableCalls.begin(), probe.refusableCalls.end(),
+                                            "HostTrack.GetSendList") + 1,
+                                  probe.refusableCalls.end(), "HostTrack.GetSendList");
+    ASSERT_NE(second, probe.refusableCalls.end());
+    sim::Session refusedSecond;
+    refusedSecond.RefuseCall(static_cast<size_t>(second - probe.refusableCalls.begin()));
+    ASSERT_TRUE(harness.Import(refusedSecond, twoTracks));
+    EXPECT_EQ(SendCalls(refusedSecond), (Calls{"HostTrack.GetSendList()", "HostSendList.AddSlot()",
+                                               "HostSendSlot.SetSlotIndex(1)", "HostTrack.GetSendList()"}));
+    EXPECT_EQ(refusedSecond.FindTrack(1)->sendList->slots.size(), 1u);
+    EXPECT_TRUE(refusedSecond.Leaks().empty());
 }
 
 TEST_F(SendsTest, RefusedSlotConfiguresNothing) {
@@ -156,6 +175,22 @@ TEST_F(SendsTest, SendListIsWrittenWithItsSlotsAndComponents) {
               std::string::npos)
         << document;
     EXPECT_TRUE(session.Leaks().empty());
+}
+
+// Each slot is asked its index, output, destination and pre-fader switch,
+// then its two components, before the next slot is fetched.
+TEST_F(SendsTest, SendWriterAsksEachSlotInItsOrder) {
+    sim::SendList& list = session.AddTrack(1).EnsureSendList();
+    list.AddSlot().EnsureSendComponent();
+    list.AddSlot();
+    const Calls slot = {"HostSendSlotSource.GetSlotIndex()", "HostSendSlotSource.GetOutputID()",
+                        "HostSendSlotSource.GetDestComponentIndex()", "HostSendSlotSource.IsPreFader()",
+                        "HostSendSlotSource.GetSendComponent()", "HostSendSlotSource.GetPanComponent()"};
+    Calls expected = {"HostSendListSource.GetSlotCount()", "HostSendListSource.GetSlot(0)"};
+    expected.insert(expected.end(), slot.begin(), slot.end());
+    expected.push_back("HostSendListSource.GetSlot(1)");
+    expected.insert(expected.end(), slot.begin(), slot.end());
+    EXPECT_EQ(harness.ExportCalls(session, {"HostSendListSource.", "HostSendSlotSource."}), expected);
 }
 
 TEST_F(SendsTest, SendListWithoutSlotsIsNotWritten) {

@@ -7,6 +7,7 @@
 
 #include "platform/qelcore_testing.h"
 #include "tests/support/harness.h"
+#include "xml/writer_testing.h"
 
 namespace vspl {
 namespace {
@@ -178,6 +179,59 @@ TEST_F(SessionExport, HeaderAttributesAndTheVersionRoot) {
     EXPECT_EQ(session.Leaks(), std::vector<std::string>{});
 }
 
+// What an export asks the session, in the writers' order: the header's four
+// numbers, the name, the session's other sections, the files and the audio
+// device, with progress 1 to 4 of 7 around the three top-level sections.
+TEST_F(SessionExport, TheSessionIsAskedInTheWritersOrder) {
+    using Calls = std::vector<std::string>;
+    const Calls header = {
+        "HostSessionSource.ReportProgress(1, 7, 0, 0)", "HostSessionSource.GetFormatVersion()",
+        "HostSessionSource.GetSampleRate()", "HostSessionSource.GetChannelType()", "HostSessionSource.GetDuration()",
+        "HostSessionSource.GetBitDepth()"};
+    struct Case {
+        const char* name;
+        std::optional<uint64_t> failingOperation;  // of the document writer
+        Calls afterHeader;
+    };
+    const Case cases[] = {
+        {"complete",
+         std::nullopt,
+         {"HostSessionSource.GetName()", "HostString.GetChars()", "HostSessionSource.GetVideoTrackCount()",
+          "HostSessionSource.GetTrackCount()", "HostSessionSource.GetCurrentTime()",
+          "HostSessionSource.GetSmpteStart()", "HostSessionSource.GetSelection()", "HostSessionSource.GetViewState()",
+          "HostSessionSource.GetTimeFormat()", "HostSessionSource.GetLinkToDefaultTimeSettings()",
+          "HostSessionSource.GetTempo()", "HostSessionSource.GetMixingOptions()", "HostSessionSource.GetXmpMetadata()",
+          "HostString.GetChars()", "HostSessionSource.GetClipGroupCount()", "HostSessionSource.GetMetronome()",
+          "HostSessionSource.GetProperties()", "HostSessionSource.ReportProgress(2, 7, 0, 0)",
+          "HostSessionSource.GetFileCount()", "HostSessionSource.GetFile(0)", "HostMediaFileSource.GetID()",
+          "HostMediaFileSource.GetPath()", "HostString.GetChars()", "HostMediaFileSource.GetMediaHandler()",
+          "HostString.GetChars()", "HostMediaFileSource.GetRecoveryId()", "HostString.GetChars()",
+          "HostMediaFileSource.GetImporterPrivateSettings()", "HostString.GetChars()",
+          "HostSessionSource.ReportProgress(3, 7, 0, 0)", "HostSessionSource.GetInputDevice()",
+          "HostString.GetChars()", "HostSessionSource.GetOutputDevice()", "HostString.GetChars()",
+          "HostSessionSource.GetInputPortCount()", "HostSessionSource.GetOutputPortCount()",
+          "HostSessionSource.ReportProgress(4, 7, 0, 0)"}},
+        // The `session` element cannot be opened: its step is still
+        // reported, and nothing after it is asked.
+        {"failing session section", 1, {"HostSessionSource.ReportProgress(2, 7, 0, 0)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness harness;
+        sim::Session session;
+        session.AddFile(4);
+        testing::FailWriterOperation(c.failingOperation);
+        const bool exported = harness.serializer.Write(ToUtf16(harness.folder.Path("out.vmtx")),
+                                                       HostPtr<HostSessionSource>(session.ExportSide()));
+        testing::FailWriterOperation(std::nullopt);
+        EXPECT_EQ(exported, !c.failingOperation);
+        Calls expected = header;
+        expected.insert(expected.end(), c.afterHeader.begin(), c.afterHeader.end());
+        EXPECT_EQ(session.journal, expected);
+        EXPECT_EQ(session.Leaks(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(SessionExport, ApplicationVersionIsTheClientVersionCutAtItsLastStop) {
     struct Case {
         const char16_t* version;
@@ -228,6 +282,24 @@ TEST_F(SessionExport, MediaFilesWithRelativePathsAndHandlerNames) {
               std::string::npos)
         << *document;
     EXPECT_NE(document->find("<file id=\"5\" mediaHandlerID=\"custom.handler\"/>"), std::string::npos) << *document;
+}
+
+// A relative path is written against the folder of the document being
+// written, not of the one the session was read from.
+TEST_F(SessionExport, RelativePathsFollowTheDocumentToItsNewFolder) {
+    Harness harness;
+    std::filesystem::create_directories(harness.folder.Path("a/media"));
+    std::filesystem::create_directories(harness.folder.Path("b"));
+    const std::string media = harness.folder.Write("a/media/take.wav", "");
+    sim::Session session;
+    ASSERT_TRUE(harness.Import(session, R"(<vmtx><files><file id="1" relativePath="media/take.wav"/></files></vmtx>)",
+                               "a/session.vmtx"));
+    const auto document = harness.Export(session, "b/moved.vmtx");
+    ASSERT_TRUE(document);
+    EXPECT_NE(document->find("<file absolutePath=\"" + media + "\" id=\"1\" relativePath=\"" +
+                             test::NativeSeparators("../a/media/take.wav") + "\"/>"),
+              std::string::npos)
+        << *document;
 }
 
 TEST_F(SessionExport, ARefusedFileIsPassedOver) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,15 @@ TEST_F(TracksTest, ChannelTypeNamesAreExact) {
         EXPECT_EQ(target.FindTrack(1)->channelType, code);
         EXPECT_EQ(target.FindTrack(1)->automationMode, 1);
     }
+    // An unknown word leaves what an earlier element of the same track gave.
+    for (const char* name : {"Stereo", "2", ""}) {
+        SCOPED_TRACE(name);
+        sim::Session target;
+        ASSERT_TRUE(harness.Import(target, InTracks(std::string(R"(<audioTrack id="1"><trackAudioParameters audioChannelType="mono"/>
+            <trackAudioParameters audioChannelType=")") + name + R"("/></audioTrack>)")));
+        EXPECT_EQ(test::CallsTo(target, "HostTrack.SetChannelType"),
+                  (Calls{"HostTrack.SetChannelType(1)", "HostTrack.SetChannelType(1)"}));
+    }
 }
 
 TEST_F(TracksTest, TrackWithoutAudioParametersGetsNoneOfTheirSetters) {
@@ -250,6 +260,54 @@ TEST_F(TracksTest, TrackIsWrittenWithItsAttributes) {
     EXPECT_NE(document.find(R"(<busTrack automationLaneOpenState="true" id="4" index="6" phaseInverted="true" )"
                             R"(preRendered="true" preRenderedFile="bounce.wav" select="true" sumtomono="true" visible="true">)"),
               std::string::npos);
+}
+
+// The track writer asks its attributes first, then each child's values just
+// before it writes that child: a host may compute its answers lazily.
+TEST_F(TracksTest, TrackWriterAsksTheTrackInItsOrder) {
+    const Calls start = {
+        "HostTrackSource.GetID()", "HostTrackSource.GetIndex()", "HostTrackSource.GetKind()",
+        "HostTrackSource.IsSelected()", "HostTrackSource.IsAutomationLaneOpen()", "HostTrackSource.IsVisible()",
+        "HostTrackSource.IsPhaseInverted()", "HostTrackSource.IsPreRendered()", "HostTrackSource.IsSumToMono()",
+        "HostTrackSource.GetPreRenderedFile()", "HostTrackSource.GetHeight()", "HostTrackSource.GetHue()",
+        "HostTrackSource.IsMinimized()", "HostTrackSource.GetName()", "HostTrackSource.GetChannelType()",
+        "HostTrackSource.IsSolo()", "HostTrackSource.IsRecordArmed()", "HostTrackSource.IsMonitoring()",
+        "HostTrackSource.IsSoloSafe()", "HostTrackSource.GetOutputTrackID()", "HostTrackSource.GetInputID()",
+        "HostTrackSource.GetHardwareOutputID()", "HostTrackSource.GetAutomationMode()",
+        "HostTrackSource.GetFaderComponent()", "HostTrackSource.GetMuteComponent()",
+        "HostTrackSource.GetPanComponent()", "HostTrackSource.GetEQComponent()", "HostTrackSource.GetEffectsRack()",
+        "HostTrackSource.GetEditParameterCount()"};
+    struct Case {
+        uint32_t kind;
+        std::vector<sim::EditParameter> editParameters;
+        Calls rest;  // after the edit parameter count
+    };
+    const Case cases[] = {
+        {1, {}, {"HostTrackSource.GetSendList()", "HostTrackSource.GetClipCount()"}},
+        // A master track's clips are not asked for.
+        {3,
+         {{0xFFFFFFFF, 1}, {2, 3}},
+         {"HostTrackSource.GetEditParameter(0)", "HostTrackSource.GetEditParameter(1)",
+          "HostTrackSource.GetSendList()"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        sim::Session source;
+        sim::Track& track = source.AddTrack(5);
+        track.kind = c.kind;
+        track.editParameters = c.editParameters;
+        Calls expected = start;
+        expected.insert(expected.end(), c.rest.begin(), c.rest.end());
+        EXPECT_EQ(harness.ExportCalls(source, {"HostTrackSource."}), expected);
+    }
+    // A pre-rendered file is asked for its length before its text is copied.
+    sim::Session source;
+    source.AddTrack(5).preRenderedFile = u"bounce.wav";
+    const Calls calls = harness.ExportCalls(source, {"HostTrackSource.GetPreRenderedFile", "HostString."});
+    const auto file = std::find(calls.begin(), calls.end(), "HostTrackSource.GetPreRenderedFile()");
+    ASSERT_GE(std::distance(file, calls.end()), 3);
+    EXPECT_EQ(Calls(file, file + 3), (Calls{"HostTrackSource.GetPreRenderedFile()", "HostString.GetLength()",
+                                "HostString.GetChars()"}));
 }
 
 TEST_F(TracksTest, ElementNameFollowsTheKind) {

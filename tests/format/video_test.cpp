@@ -204,6 +204,32 @@ TEST(VideoWriting, TrackWithClipsIsWrittenBeforeTheOtherTracks) {
       <audioTrack)");
 }
 
+// The video track, each clip and its format are asked in the writers'
+// order; the format is asked whole before the test for completeness.
+TEST(VideoWriting, TrackClipsAndFormatsAreAskedInTheWritersOrder) {
+    sim::Session session;
+    sim::VideoTrack& track = AddPicture(session);
+    track.AddClip(30).EnsureFormat();
+    track.AddClip(31);
+    test::Harness harness;
+    const std::vector<std::string> clip = {
+        "HostVideoClipSource.GetID()", "HostVideoClipSource.GetFileID()", "HostVideoClipSource.GetSourceInPoint()",
+        "HostVideoClipSource.GetSourceDuration()", "HostVideoClipSource.GetStartPoint()",
+        "HostVideoClipSource.GetHue()", "HostVideoClipSource.GetName()", "HostVideoClipSource.IsOffline()",
+        "HostVideoClipSource.IsSelected()", "HostVideoClipSource.GetZOrder()", "HostVideoClipSource.IsLockedInTime()",
+        "HostVideoClipSource.GetVideoFormat()"};
+    std::vector<std::string> expected = {
+        "HostVideoTrackSource.GetID()", "HostVideoTrackSource.IsSelected()", "HostVideoTrackSource.GetHeight()",
+        "HostVideoTrackSource.GetHue()", "HostVideoTrackSource.IsMinimized()", "HostVideoTrackSource.GetName()",
+        "HostVideoTrackSource.GetClipCount()", "HostVideoTrackSource.GetClip(0)"};
+    expected.insert(expected.end(), clip.begin(), clip.end());
+    expected.insert(expected.end(), {"HostVideoFormatSource.GetTimeScale()", "HostVideoFormatSource.GetSampleSize()",
+                                     "HostVideoFormatSource.GetPixelType()", "HostVideoFormatSource.GetWidth()",
+                                     "HostVideoFormatSource.GetHeight()", "HostVideoTrackSource.GetClip(1)"});
+    expected.insert(expected.end(), clip.begin(), clip.end());
+    EXPECT_EQ(harness.ExportCalls(session, {"HostVideo"}), expected);
+}
+
 TEST(VideoWriting, IncompleteFormatsAreLeftOut) {
     struct Case {
         int64_t timeScale;

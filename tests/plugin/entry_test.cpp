@@ -96,6 +96,18 @@ TEST_F(PlugInProtocol, ImportAndExportThroughTheRememberedPath) {
     EXPECT_EQ(session.Leaks(), std::vector<std::string>{});
 }
 
+// A path source that gives no string leaves the remembered path as it was.
+TEST_F(PlugInProtocol, APathSourceWithoutAPathKeepsThePreviousPath) {
+    Register();
+    SetPath(folder.Write("kept.vmtx", R"(<vmtx><session sampleRate="22050"/></vmtx>)"));
+    paths.refuseGetPath = true;
+    ASSERT_EQ(library.Call(kSetPath, static_cast<HostPathSource*>(&paths)), 0);
+    EXPECT_EQ(paths.calls.back(), "HostPathSource.GetPath()");
+    sim::Session session;
+    ASSERT_EQ(Import(session), 0);
+    EXPECT_EQ(session.sampleRate, 22050);
+}
+
 TEST_F(PlugInProtocol, EmptyPathsFailBothWays) {
     Register();
     sim::Session session;

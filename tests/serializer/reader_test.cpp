@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "serializer/parse_message.h"
 #include "tests/support/harness.h"
 
 namespace vspl {
@@ -114,6 +115,30 @@ TEST(ReaderStateMachine, MalformedDocumentsReachTheSinkAndFailTheImport) {
     EXPECT_EQ(session.messages[0].rfind("XML FATAL ERROR: (line: 2, col: ", 0), 0u) << session.messages[0];
     EXPECT_EQ(session.messages[0].back(), '\n');
     EXPECT_EQ(session.Leaks(), std::vector<std::string>{});
+}
+
+// What the library knows of a problem's place reaches the host as it is: the
+// identifiers in brackets only when there is one, a public id before the
+// system id.
+TEST(ReaderStateMachine, ParseProblemsAreWordedByKindPlaceAndIdentifiers) {
+    struct Case {
+        ParseProblemKind kind;
+        uint64_t line, column;
+        String publicId, systemId;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {ParseProblemKind::Error, 4, 2, u"", u"/s/a.vmtx", "XML ERROR: (line: 4, col: 2) [ /s/a.vmtx] text\n"},
+        {ParseProblemKind::FatalError, 12, 7, u"", u"", "XML FATAL ERROR: (line: 12, col: 7) text\n"},
+        {ParseProblemKind::Warning, 1, 1, u"-//V//x", u"a.dtd", "XML WARNING: (line: 1, col: 1) [-//V//x a.dtd] text\n"},
+        {ParseProblemKind::Error, 0, 0, u"-//V//x", u"", "XML ERROR: (line: 0, col: 0) [-//V//x ] text\n"},
+        {ParseProblemKind::FatalError, uint64_t{1} << 40, 18446744073709551615u, u"", u"",
+         "XML FATAL ERROR: (line: 1099511627776, col: 18446744073709551615) text\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(test::ToUtf8(ParseProblemMessage(c.kind, c.line, c.column, c.publicId, c.systemId, u"text")),
+                  c.expected);
+    }
 }
 
 // Without a message sink nobody hears of the error, so the import must not

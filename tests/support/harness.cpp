@@ -25,6 +25,22 @@ std::optional<std::string> Harness::Export(sim::Session& session, const std::str
     return ReadFile(path);
 }
 
+std::vector<std::string> Harness::ExportCalls(sim::Session& session,
+                                              std::initializer_list<std::string_view> prefixes) {
+    session.journal.clear();
+    EXPECT_TRUE(Export(session)) << "the export failed";
+    std::vector<std::string> calls;
+    for (const std::string& line : session.journal) {
+        for (std::string_view prefix : prefixes) {
+            if (line.starts_with(prefix)) {
+                calls.push_back(line);
+                break;
+            }
+        }
+    }
+    return calls;
+}
+
 std::string InSession(const std::string& body) { return "<vmtx><session>" + body + "</session></vmtx>"; }
 
 std::vector<std::string> CallsTo(const sim::Session& session, const std::string& prefix) {

@@ -2,8 +2,11 @@
 // the host: a document imported from a scratch file, a session exported to one.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/session.h"
 #include "hostsim/session.h"
@@ -19,6 +22,10 @@ public:
     bool ImportFile(sim::Session& session, const std::string& path);
     // The exported document's bytes, or nothing when the export failed.
     std::optional<std::string> Export(sim::Session& session, const std::string& name = "export.vmtx");
+    // The calls an export of `session` makes on the interfaces whose lines
+    // start with one of `prefixes` ("HostTrackSource.", "HostString."), in
+    // order: the export-side journal, for comparing with the writers' order.
+    std::vector<std::string> ExportCalls(sim::Session& session, std::initializer_list<std::string_view> prefixes);
 
     ScratchFolder folder;
     Serializer serializer;

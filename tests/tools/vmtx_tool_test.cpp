@@ -89,6 +89,32 @@ TEST(VmtxTool, FailedImportGivesTheMessagesThenTheError) {
     EXPECT_THAT(trace.err, HasSubstr("vmtx: import of " + broken + " failed (code -4"));
 }
 
+// With --export the calls of the export alone are printed, from the entry's
+// first question to the last progress step, and its document is removed.
+TEST(VmtxTool, TraceExportPrintsTheExportsCallsAndLeavesNoDocument) {
+    ScratchFolder folder;
+    const std::string session = folder.Path("a.vmtx");
+    ASSERT_EQ(RunVmtx(folder, {"sample", session}).status, 0);
+    const std::string temporary = folder.Path("temporary");
+    std::filesystem::create_directory(temporary);
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    const Outcome trace = RunVmtx(folder, {"trace", "--export", session});
+    ::unsetenv("TMPDIR");
+    ASSERT_EQ(trace.status, 0) << trace.err;
+    EXPECT_THAT(trace.out, StartsWith("HostSessionSource.GetHeldObject()\nHostSessionSource.ReportProgress(1, 7, 0, 0)\n"
+                                      "HostSessionSource.GetFormatVersion()\nHostSessionSource.GetSampleRate()\n"));
+    EXPECT_THAT(trace.out, EndsWith("\nHostSessionSource.ReportProgress(4, 7, 0, 0)\n"));
+    EXPECT_THAT(trace.out, HasSubstr("\nHostTrackSource.GetHue()\n"));
+    for (size_t start = 0; start < trace.out.size();) {
+        const size_t end = trace.out.find('\n', start);
+        const std::string line = trace.out.substr(start, end - start);
+        const std::string interface = line.substr(0, line.find('.'));
+        EXPECT_TRUE(interface.ends_with("Source") || interface == "HostString") << line;
+        start = end + 1;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+}
+
 TEST(VmtxTool, FailedExportNamesItsTarget) {
     ScratchFolder folder;
     const std::string target = folder.Path("missing/folder/out.vmtx");

@@ -52,8 +52,10 @@ public:
         events.push_back("error at " + std::to_string(line));
         if (raiseOnError) throw std::runtime_error("parsing error.");
     }
-    void fatalError(uint64_t line, uint64_t, const String&, const String& systemId, const String&) override {
-        events.push_back("fatal at " + std::to_string(line) + (systemId.empty() ? "" : " in " + ToUtf8(systemId)));
+    void fatalError(uint64_t line, uint64_t column, const String& publicId, const String& systemId,
+                    const String& message) override {
+        events.push_back("fatal at " + std::to_string(line) + ":" + std::to_string(column) + " [" + ToUtf8(publicId) +
+                         "|" + ToUtf8(systemId) + "] " + ToUtf8(message));
         if (raiseOnError) throw std::runtime_error("parsing error.");
     }
     void warning(uint64_t line, uint64_t, const String&, const String&, const String&) override {
@@ -173,12 +175,16 @@ TEST(SessionXMLReader, RaisedErrorsEndTheParseAsFalse) {
     }
 }
 
-TEST(SessionXMLReader, FatalErrorCarriesLineAndNoIdentifiersForALocalFile) {
+// For a local file the library knows no public id and gives the file's path
+// as the system id.
+TEST(SessionXMLReader, FatalErrorCarriesItsPlaceTheFilesPathAndTheLibrarysText) {
+    ScratchFolder folder;
     Recorder recorder;
     recorder.raiseOnError = true;
-    EXPECT_FALSE(Parse(recorder, "<vmtx>\n<a>\n</vmtx>"));
+    SessionXMLReader reader(&recorder, &recorder);
+    EXPECT_FALSE(reader.parse(test::ToUtf16(folder.Write("doc.vmtx", "<vmtx>\n<a>\n</vmtx>"))));
     ASSERT_FALSE(recorder.events.empty());
-    EXPECT_EQ(recorder.events.back().rfind("fatal at 3", 0), 0u) << recorder.events.back();
+    EXPECT_EQ(recorder.events.back(), "fatal at 3:3 [|" + folder.Path("doc.vmtx") + "] expected end of tag 'a'");
 }
 
 TEST(SessionXMLReader, RefusesEverythingBeforeTheLibraryStarts) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "tests/support/files.h"
 
@@ -75,23 +77,61 @@ TEST(ValueForms, FloatingReadingIsCommaTolerantAndLenient) {
 TEST(ValueForms, FloatingWritingReadsBackAndUsesAFullStop) {
     const double doubles[] = {0.25, -1.0, 3.141592653589793, 1e-300, 123456789.125, 0.1};
     for (double value : doubles) {
-        const String text = FormatDouble(value);
+        const String text = FormatDouble(value, 0.0);
         EXPECT_EQ(text.find(u','), String::npos);
         EXPECT_DOUBLE_EQ(ParseDouble(text), value);
     }
-    EXPECT_EQ(FormatDouble(0.5), u"0.5");
-    EXPECT_EQ(FormatDouble(-1.0), u"-1");
+    EXPECT_EQ(FormatDouble(0.5, 0.0), u"0.5");
+    EXPECT_EQ(FormatDouble(-1.0, 0.0), u"-1");
     const float floats[] = {0.25f, 0.75f, -12.5f, 1e-7f, 65535.0f};
-    for (float value : floats) EXPECT_FLOAT_EQ(ParseFloat(FormatFloat(value)), value);
-    // Seven significant digits at most.
-    EXPECT_EQ(FormatFloat(0.1f), u"0.1");
+    for (float value : floats) EXPECT_FLOAT_EQ(ParseFloat(FormatFloat(value, 0.0f)), value);
+    // Seven significant digits at most for a float, sixteen for a double.
+    EXPECT_EQ(FormatFloat(0.1f, 0.0f), u"0.1");
+    EXPECT_EQ(FormatFloat(0.123456789f, 0.0f), u"0.1234568");
+    EXPECT_EQ(FormatDouble(0.12345678901234567, 0.0), u"0.1234567890123457");
+}
+
+// Infinity is written as the largest finite value of its type with its sign,
+// and reads back as that value, so that a second round trip changes nothing;
+// NaN is written as the field's default.
+TEST(ValueForms, NonFiniteNumbersAreWrittenAsNumbersThatReadBack) {
+    constexpr float kFloatInfinity = std::numeric_limits<float>::infinity();
+    constexpr double kDoubleInfinity = std::numeric_limits<double>::infinity();
+    const float largestFloat = ParseFloat(FormatFloat(std::numeric_limits<float>::max(), 0.0f));
+    const double largestDouble = ParseDouble(FormatDouble(std::numeric_limits<double>::max(), 0.0));
+    struct Case {
+        const char* name;
+        String text;
+        double readBack;
+    };
+    const Case cases[] = {
+        {"float +inf", FormatFloat(kFloatInfinity, 0.0f), largestFloat},
+        {"float -inf", FormatFloat(-kFloatInfinity, 0.0f), -largestFloat},
+        {"float NaN", FormatFloat(std::numeric_limits<float>::quiet_NaN(), -3.0f), -3.0},
+        {"double +inf", FormatDouble(kDoubleInfinity, 0.0), largestDouble},
+        {"double -inf", FormatDouble(-kDoubleInfinity, 0.0), -largestDouble},
+        {"double NaN", FormatDouble(std::numeric_limits<double>::quiet_NaN(), 1.0), 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool isFloat = std::string_view(c.name).starts_with("float");
+        const double back = isFloat ? ParseFloat(c.text) : ParseDouble(c.text);
+        EXPECT_EQ(back, c.readBack) << test::ToUtf8(c.text);
+        EXPECT_TRUE(std::isfinite(back));
+        // Written again, the value read back gives the same text.
+        EXPECT_EQ(isFloat ? FormatFloat(static_cast<float>(back), 0.0f) : FormatDouble(back, 0.0), c.text);
+    }
+    // The largest finite values themselves: a float's is a float's, not a double's.
+    EXPECT_GT(largestFloat, 3.4e38f);
+    EXPECT_GT(largestDouble, 1.79e308);
+    EXPECT_EQ(FormatFloat(kFloatInfinity, 0.0f), u"3.402823e+38");
 }
 
 // Sixteen digits of the largest doubles round past the largest finite one.
 TEST(ValueForms, TheLargestDoublesReadBackAsFiniteNumbers) {
     const double largest = std::numeric_limits<double>::max();
     for (double value : {largest, -largest, 1.7976931348623155e308, 1.79769313486231e308}) {
-        const String text = FormatDouble(value);
+        const String text = FormatDouble(value, 0.0);
         EXPECT_NEAR(ParseDouble(text) / value, 1.0, 1e-15) << test::ToUtf8(text);
     }
 }
