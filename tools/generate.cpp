@@ -138,6 +138,8 @@ void FillClip(sim::Clip& clip, int32_t fileId, std::u16string name, int64_t star
     clip.selected = dice.OneIn(10);
     clip.zOrder = static_cast<int32_t>(dice.Between(0, 3));
     clip.channelSources = {{0, 0}, {1, 1}};
+    clip.crossFadeHeadClipId = -1;  // no cross-fade partner
+    clip.crossFadeTailClipId = -1;
 
     for (sim::Fade* fade : {&clip.EnsureFadeIn(), &clip.EnsureFadeOut()}) {
         fade->startPoint = 0;
