@@ -1,8 +1,9 @@
 #include "tools/command.h"
 
-#ifdef _WIN32
 #include <fcntl.h>
+#ifdef _WIN32
 #include <io.h>
+#include <sys/stat.h>
 #endif
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 #include "host/qelcore.h"
@@ -130,11 +132,65 @@ bool Run::Import(sim::Session& session, const std::string& path) {
 
 namespace {
 
-// A name beside `besidePath` that no other run of vmtx uses at the same time.
-std::filesystem::path TemporaryBeside(const std::string& besidePath) {
-    std::filesystem::path folder = Utf8Path(AbsolutePath(besidePath)).parent_path();
-    return folder / (".vmtx-" + std::to_string(getpid()) + "-standard-output.vmtx");
+std::string RandomName(const std::string& prefix) {
+    std::random_device random;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+    return prefix + suffix;
 }
+
+// Creates `file` if no file has its name yet, readable by its owner only.
+bool CreateExclusively(const std::filesystem::path& file) {
+#ifdef _WIN32
+    const int descriptor = _wopen(file.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) return false;
+    _close(descriptor);
+#else
+    const int descriptor = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor < 0) return false;
+    ::close(descriptor);
+#endif
+    return true;
+}
+
+// A file of its own for a document on its way to standard output, and
+// everything made for it, removed when it goes.
+class PrivateFile {
+public:
+    // Beside `besidePath` when its folder takes a new file (so that relative
+    // media paths are those of a document there), else in a folder of its
+    // own in the temporary folder. Names are random and created exclusively,
+    // so no one can take them first.
+    explicit PrivateFile(const std::string& besidePath) {
+        const std::filesystem::path beside = Utf8Path(AbsolutePath(besidePath)).parent_path();
+        for (int attempt = 0; attempt < 8 && file_.empty(); ++attempt) {
+            const std::filesystem::path candidate = beside / RandomName(".vmtx-standard-output-");
+            if (CreateExclusively(candidate)) file_ = candidate;
+        }
+        std::error_code error;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+        for (int attempt = 0; attempt < 8 && file_.empty() && !error; ++attempt) {
+            const std::filesystem::path candidate = temporary / RandomName("vmtx-");
+            if (!std::filesystem::create_directory(candidate, error)) continue;
+            std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
+            folder_ = candidate;
+            if (CreateExclusively(candidate / "standard-output.vmtx")) file_ = candidate / "standard-output.vmtx";
+        }
+    }
+    ~PrivateFile() {
+        std::error_code ignored;
+        if (!file_.empty()) std::filesystem::remove(file_, ignored);
+        if (!folder_.empty()) std::filesystem::remove(folder_, ignored);
+    }
+    PrivateFile(const PrivateFile&) = delete;
+    PrivateFile& operator=(const PrivateFile&) = delete;
+
+    const std::filesystem::path& path() const { return file_; }  // empty when none could be made
+
+private:
+    std::filesystem::path file_;
+    std::filesystem::path folder_;
+};
 
 // The file's bytes; false when it cannot be read.
 bool ReadBytes(const std::filesystem::path& file, std::string& bytes) {
@@ -157,22 +213,27 @@ bool WriteToStandardOutput(const std::string& bytes) {
 
 bool Run::Export(sim::Session& session, const std::string& path, const std::string& besidePath) {
     if (path != kStandardOutput) return Perform(session, false, "export to " + path, path);
-    const std::filesystem::path temporary = TemporaryBeside(besidePath);
-    const std::string temporaryName = Utf8Name(temporary);
     std::string bytes;
-    bool exported = Perform(session, false, "export to standard output (through " + temporaryName + ")", temporaryName);
-    if (exported && !ReadBytes(temporary, bytes)) {
-        Fail("cannot read back " + temporaryName);
-        exported = false;
+    {
+        // Gone before the copy, which a closed pipe can end at any byte.
+        const PrivateFile temporary(besidePath);
+        if (temporary.path().empty()) {
+            Fail("cannot create a temporary file for the document");
+            return false;
+        }
+        const std::string temporaryName = Utf8Name(temporary.path());
+        if (!Perform(session, false, "export to standard output (through " + temporaryName + ")", temporaryName))
+            return false;
+        if (!ReadBytes(temporary.path(), bytes)) {
+            Fail("cannot read back " + temporaryName);
+            return false;
+        }
     }
-    // Gone before the copy, which a closed pipe can end at any byte.
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    if (exported && !WriteToStandardOutput(bytes)) {
+    if (!WriteToStandardOutput(bytes)) {
         Fail("cannot write the document to standard output");
-        exported = false;
+        return false;
     }
-    return exported;
+    return true;
 }
 
 bool Run::Perform(sim::Session& session, bool importing, const std::string& what, const std::string& path) {

@@ -94,9 +94,10 @@ public:
 
     bool Register();
     bool Import(sim::Session& session, const std::string& path);
-    // To `path`, or with kStandardOutput through a temporary file beside
-    // `besidePath` (so that relative media paths are taken from that folder)
-    // copied to standard output.
+    // To `path`, or with kStandardOutput through a private temporary file
+    // copied to standard output: beside `besidePath` (so that relative media
+    // paths are taken from that folder) when that folder takes a new file,
+    // else in the temporary folder.
     bool Export(sim::Session& session, const std::string& path, const std::string& besidePath);
 
     ProgressLine& progress() { return *progress_; }

@@ -123,13 +123,26 @@ private:
         return key + "#" + std::to_string(seen[key]++);
     }
 
+    // The label repeats on every line of the object's differences, so a
+    // long name is cut (the id beside it tells the object).
     static std::string Label(const ListKind& kind, const Json& item, size_t position) {
         std::string label(kind.label);
         label += " " + (kind.key.empty() || !item.contains(kind.key) ? std::to_string(position)
                                                                       : JsonText(item[std::string(kind.key)]));
         const auto name = item.find("name");
-        if (name != item.end() && name->is_string() && !name->get<std::string>().empty()) label += " " + JsonText(*name);
+        if (name != item.end() && name->is_string() && !name->get<std::string>().empty())
+            label += " " + ShortName(name->get<std::string>());
         return label;
+    }
+
+    static std::string ShortName(const std::string& name) {
+        static constexpr size_t kLongest = 40;  // bytes of UTF-8
+        if (name.size() <= kLongest) return JsonText(name);
+        size_t cut = kLongest - 8;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+        std::string shown = JsonText(name.substr(0, cut));
+        shown.insert(shown.size() - 1, "\u2026");
+        return shown;
     }
 
     // What names an added or removed file: its path.

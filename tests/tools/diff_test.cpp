@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +155,23 @@ TEST(VmtxDiff, ObjectsWithTheSameIdAreMatchedInTheirOrder) {
     const Outcome outcome = RunVmtx(folder, {"diff", a, b});
     EXPECT_EQ(outcome.out, "output port 1 \"Phones\": removed\n");
     EXPECT_EQ(outcome.status, 1);
+}
+
+// A long name is cut in the label every line repeats; the id tells the object.
+TEST(VmtxDiff, LongNamesAreCutInTheLabels) {
+    const std::string name = "Überlänge " + std::string(200000, 'x');
+    std::string clips;
+    for (int i = 0; i < 100; ++i) clips += "<audioClip id=\"" + std::to_string(i) + "\" fileID=\"1\" startPoint=\"START\"/>";
+    const std::string document = "<vmtx><session><tracks><audioTrack id=\"3\"><trackParameters><name>" + name +
+                                 "</name></trackParameters>" + clips + "</audioTrack></tracks></session></vmtx>";
+    ScratchFolder folder;
+    const std::string a = folder.Write("a.vmtx", std::regex_replace(document, std::regex("START"), "0"));
+    const std::string b = folder.Write("b.vmtx", std::regex_replace(document, std::regex("START"), "5"));
+    const Outcome outcome = RunVmtx(folder, {"diff", a, b});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n') + 1),
+              "track 3 \"Überlänge xxxxxxxxxxxxxxxxxxxx…\" / clip 0 / startPoint: 0 -> 5\n");
+    EXPECT_LT(outcome.out.size(), 100u * 80u);
 }
 
 TEST(VmtxDiff, AnInputThatCannotBeImportedFails) {

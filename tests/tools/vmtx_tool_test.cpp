@@ -160,6 +160,35 @@ TEST(VmtxTool, DashLeavesNothingBehindWhenTheReaderStopsEarly) {
     EXPECT_THAT(names, ::testing::ElementsAre("in.vmtx"));
 }
 
+// The document on its way to standard output lies in a private file: beside
+// the input when its folder takes one, else in a folder of its own in the
+// temporary folder (here the input lies in /proc/self/fd, which takes no
+// file even for root); nothing is left behind.
+TEST(VmtxTool, DashExportsThroughAPrivateTemporaryFile) {
+    ScratchFolder folder;
+    const std::string inputs = folder.Path("in");
+    std::filesystem::create_directory(inputs);
+    const std::string input = inputs + "/in.vmtx";
+    ASSERT_EQ(RunVmtx(folder, {"sample", input}).status, 0);
+    const std::string temporary = folder.Path("tmp");
+    std::filesystem::create_directory(temporary);
+    const Outcome outcome =
+        RunVmtx(folder, {"roundtrip", "/proc/self/fd/0", "-"}, input, "TMPDIR=" + ShellQuoted(temporary));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_THAT(outcome.out, StartsWith("\xEF\xBB\xBF<?xml version=\"1.1\""));
+    EXPECT_THAT(outcome.out, HasSubstr("<name>Bläser &amp; &lt;Streicher&gt;"));
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+    // Nor does a read-only input folder stop it (root writes there anyway).
+    const auto write = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                       std::filesystem::perms::others_write;
+    std::filesystem::permissions(inputs, write, std::filesystem::perm_options::remove);
+    const Outcome readOnly = RunVmtx(folder, {"roundtrip", input, "-"}, "/dev/null", "TMPDIR=" + ShellQuoted(temporary));
+    std::filesystem::permissions(inputs, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(readOnly.status, 0) << readOnly.err;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(inputs), {}), 1);
+}
+
 // A synthetic session is the same for the same seed, near the size asked
 // for, and reads back to the same bytes.
 TEST(VmtxTool, GeneratedSessionsAreDeterministicSizedAndRoundTrip) {
