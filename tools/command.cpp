@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "host/qelcore.h"
+#include "hostsim/media_file.h"
 #include "hostsim/plugin_host.h"
 #include "hostsim/session.h"
 #include "tools/utf8_path.h"
@@ -31,9 +32,11 @@ void PrintMessages(const sim::Session& session) {
 }
 
 bool InputExists(const std::string& path) {
+    if (path == kStandardInput) return true;
     std::error_code error;
-    if (std::filesystem::is_regular_file(Utf8Path(path), error)) return true;
-    Fail("cannot read " + path + ": no such file");
+    const std::filesystem::file_status status = std::filesystem::status(Utf8Path(path), error);
+    if (std::filesystem::is_regular_file(status)) return true;
+    Fail("cannot read " + path + (std::filesystem::is_directory(status) ? ": is a directory" : ": no such file"));
     return false;
 }
 
@@ -126,10 +129,6 @@ bool Run::Register() {
     return code == kOk;
 }
 
-bool Run::Import(sim::Session& session, const std::string& path) {
-    return Perform(session, true, "import of " + path, path);
-}
-
 namespace {
 
 std::string RandomName(const std::string& prefix) {
@@ -153,50 +152,31 @@ bool CreateExclusively(const std::filesystem::path& file) {
     return true;
 }
 
-// A file of its own for a document on its way to standard output, and
-// everything made for it, removed when it goes.
-class PrivateFile {
-public:
-    // Beside `besidePath` when its folder takes a new file (so that relative
-    // media paths are those of a document there), else in a folder of its
-    // own in the temporary folder. Names are random and created exclusively,
-    // so no one can take them first.
-    explicit PrivateFile(const std::string& besidePath) {
-        const std::filesystem::path beside = Utf8Path(AbsolutePath(besidePath)).parent_path();
-        for (int attempt = 0; attempt < 8 && file_.empty(); ++attempt) {
-            const std::filesystem::path candidate = beside / RandomName(".vmtx-standard-output-");
-            if (CreateExclusively(candidate)) file_ = candidate;
-        }
-        std::error_code error;
-        const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-        for (int attempt = 0; attempt < 8 && file_.empty() && !error; ++attempt) {
-            const std::filesystem::path candidate = temporary / RandomName("vmtx-");
-            if (!std::filesystem::create_directory(candidate, error)) continue;
-            std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
-            folder_ = candidate;
-            if (CreateExclusively(candidate / "standard-output.vmtx")) file_ = candidate / "standard-output.vmtx";
-        }
-    }
-    ~PrivateFile() {
-        std::error_code ignored;
-        if (!file_.empty()) std::filesystem::remove(file_, ignored);
-        if (!folder_.empty()) std::filesystem::remove(folder_, ignored);
-    }
-    PrivateFile(const PrivateFile&) = delete;
-    PrivateFile& operator=(const PrivateFile&) = delete;
-
-    const std::filesystem::path& path() const { return file_; }  // empty when none could be made
-
-private:
-    std::filesystem::path file_;
-    std::filesystem::path folder_;
-};
-
 // The file's bytes; false when it cannot be read.
 bool ReadBytes(const std::filesystem::path& file, std::string& bytes) {
     std::ifstream in(file, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return in.good() || in.eof();
+}
+
+bool WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+bool ReadStandardInput(std::string& bytes) {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); !from.empty() && at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
 }
 
 bool WriteToStandardOutput(const std::string& bytes) {
@@ -211,12 +191,67 @@ bool WriteToStandardOutput(const std::string& bytes) {
 
 }  // namespace
 
+PrivateFile::PrivateFile(const std::string* besidePath) {
+    if (besidePath) {
+        const std::filesystem::path beside = Utf8Path(AbsolutePath(*besidePath)).parent_path();
+        for (int attempt = 0; attempt < 8 && file_.empty(); ++attempt) {
+            const std::filesystem::path candidate = beside / RandomName(".vmtx-private-");
+            if (CreateExclusively(candidate)) file_ = candidate;
+        }
+    }
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    for (int attempt = 0; attempt < 8 && file_.empty() && !error; ++attempt) {
+        const std::filesystem::path candidate = temporary / RandomName("vmtx-");
+        if (!std::filesystem::create_directory(candidate, error)) continue;
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
+        folder_ = candidate;
+        if (CreateExclusively(candidate / "session.vmtx")) file_ = candidate / "session.vmtx";
+    }
+}
+
+PrivateFile::~PrivateFile() {
+    std::error_code ignored;
+    if (!file_.empty()) std::filesystem::remove(file_, ignored);
+    if (!folder_.empty()) std::filesystem::remove(folder_, ignored);
+}
+
+bool Run::Import(sim::Session& session, const std::string& path, MediaPaths paths) {
+    const bool standardInput = path == kStandardInput;
+    if (!standardInput && paths == MediaPaths::Resolved) return Perform(session, true, "import of " + path, path);
+    const std::string shown = standardInput ? "standard input" : path;
+    std::string bytes;
+    if (standardInput ? !ReadStandardInput(bytes) : !ReadBytes(Utf8Path(path), bytes)) {
+        Fail("cannot read " + shown);
+        return false;
+    }
+    // Standard input lies in the current folder.
+    const std::string current = "-";
+    const PrivateFile copy(paths == MediaPaths::Resolved ? &current : nullptr);
+    if (copy.path().empty() || !WriteBytes(copy.path(), bytes)) {
+        Fail("cannot make a private copy of " + shown);
+        return false;
+    }
+    const std::string copyName = Utf8Name(copy.path());
+    const bool imported = Perform(session, true, "import of " + shown, copyName);
+    for (std::string& message : session.messages) ReplaceAll(message, copyName, shown);
+    if (paths == MediaPaths::Stored) {
+        // A relative path was resolved against the copy's folder; it is
+        // given back as the document wrote it.
+        const std::u16string folder = qelcore::utility::UTF8to16(Utf8Name(copy.folder())) + u"/";
+        for (const auto& file : session.files) {
+            if (file->path.starts_with(folder)) file->path.erase(0, folder.size());
+        }
+    }
+    return imported;
+}
+
 bool Run::Export(sim::Session& session, const std::string& path, const std::string& besidePath) {
     if (path != kStandardOutput) return Perform(session, false, "export to " + path, path);
     std::string bytes;
     {
         // Gone before the copy, which a closed pipe can end at any byte.
-        const PrivateFile temporary(besidePath);
+        const PrivateFile temporary(&besidePath);
         if (temporary.path().empty()) {
             Fail("cannot create a temporary file for the document");
             return false;
@@ -255,12 +290,12 @@ bool Run::Perform(sim::Session& session, bool importing, const std::string& what
     return false;
 }
 
-bool ImportSession(Tool& tool, const std::string& path, sim::Session& session) {
+bool ImportSession(Tool& tool, const std::string& path, sim::Session& session, MediaPaths paths) {
     if (!InputExists(path)) return false;
     PluginLibrary* plugin = tool.Plugin();
     if (!plugin) return false;
     Run run(*plugin);
-    return run.Register() && run.Import(session, path);
+    return run.Register() && run.Import(session, path, paths);
 }
 
 }  // namespace vspl::tool

@@ -12,8 +12,9 @@ namespace vspl::tool {
 
 int Diff(Tool& tool, const Operands& operands) {
     Arguments arguments;
-    if (!arguments.Parse(operands, {})) return tool.Misuse(arguments.problem());
+    if (!arguments.Parse(operands, {{"--resolve"}})) return tool.Misuse(arguments.problem());
     if (arguments.positional().size() != 2) return tool.Misuse();
+    const MediaPaths paths = arguments.Has("--resolve") ? MediaPaths::Resolved : MediaPaths::Stored;
     const std::string& first = arguments.positional()[0];
     const std::string& second = arguments.positional()[1];
     if (!InputExists(first) || !InputExists(second)) return kExitFailed;
@@ -22,9 +23,9 @@ int Diff(Tool& tool, const Operands& operands) {
     sim::Session before;
     sim::Session after;
     Run run(*plugin);
-    if (!run.Register() || !run.Import(before, first)) return kExitFailed;
+    if (!run.Register() || !run.Import(before, first, paths)) return kExitFailed;
     PrintMessages(before);
-    if (!run.Import(after, second)) return kExitFailed;
+    if (!run.Import(after, second, paths)) return kExitFailed;
     PrintMessages(after);
     const std::vector<std::string> differences = SessionDifferences(SessionJson(before), SessionJson(after));
     for (const std::string& line : differences) std::cout << line << "\n";

@@ -9,10 +9,11 @@ namespace vspl::tool {
 
 int Dump(Tool& tool, const Operands& operands) {
     Arguments arguments;
-    if (!arguments.Parse(operands, {})) return tool.Misuse(arguments.problem());
+    if (!arguments.Parse(operands, {{"--resolve"}})) return tool.Misuse(arguments.problem());
     if (arguments.positional().size() != 1) return tool.Misuse();
+    const MediaPaths paths = arguments.Has("--resolve") ? MediaPaths::Resolved : MediaPaths::Stored;
     sim::Session session;
-    if (!ImportSession(tool, arguments.positional()[0], session)) return kExitFailed;
+    if (!ImportSession(tool, arguments.positional()[0], session, paths)) return kExitFailed;
     PrintMessages(session);
     std::cout << SessionJson(session).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
     return kExitOk;

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 namespace vspl {
 namespace {
 
+using ::testing::HasSubstr;
 using test::Outcome;
 using test::RunVmtx;
 using test::ScratchFolder;
@@ -155,6 +157,41 @@ TEST(VmtxDiff, ObjectsWithTheSameIdAreMatchedInTheirOrder) {
     const Outcome outcome = RunVmtx(folder, {"diff", a, b});
     EXPECT_EQ(outcome.out, "output port 1 \"Phones\": removed\n");
     EXPECT_EQ(outcome.status, 1);
+}
+
+// Byte-identical documents in two folders hold the same session for diff
+// and dump, whatever their media paths find there: the paths the document
+// stores, unless --resolve asks where the plug-in finds each file.
+TEST(VmtxDiff, ResultsDoNotDependOnWhereTheDocumentLies) {
+    constexpr char kDocument[] = R"(<vmtx><session/><files>
+  <file id="1" absolutePath="/vmtx-stale/kick.wav" relativePath="media/kick.wav"/>
+  <file id="2" relativePath="media/snare.wav"/>
+</files></vmtx>)";
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder.Path("one/media"));
+    std::filesystem::create_directories(folder.Path("two"));
+    folder.Write("one/media/kick.wav", "RIFF");
+    const std::string one = folder.Write("one/session.vmtx", kDocument);
+    const std::string two = folder.Write("two/session.vmtx", kDocument);
+
+    const Outcome same = RunVmtx(folder, {"diff", one, two});
+    EXPECT_EQ(same.out, "");
+    EXPECT_EQ(same.status, 0);
+    const Outcome dump = RunVmtx(folder, {"dump", one});
+    EXPECT_THAT(dump.out, HasSubstr("\"path\": \"/vmtx-stale/kick.wav\""));
+    EXPECT_THAT(dump.out, HasSubstr("\"path\": \"media/snare.wav\""));
+    EXPECT_EQ(RunVmtx(folder, {"dump", two}).out, dump.out);
+    // Standard input too: git's textconv reads a temporary copy.
+    EXPECT_EQ(RunVmtx(folder, {"dump", "-"}, one).out, dump.out);
+
+    const Outcome resolved = RunVmtx(folder, {"diff", "--resolve", one, two});
+    EXPECT_EQ(resolved.out, "file 1 / path: \"" + folder.Path("one/media/kick.wav") +
+                                "\" -> \"/vmtx-stale/kick.wav\"\n"
+                                "file 2 / path: \"" + folder.Path("one/media/snare.wav") + "\" -> \"" +
+                                folder.Path("two/media/snare.wav") + "\"\n");
+    EXPECT_EQ(resolved.status, 1);
+    EXPECT_THAT(RunVmtx(folder, {"dump", one, "--resolve"}).out,
+                HasSubstr("\"path\": \"" + folder.Path("one/media/kick.wav") + "\""));
 }
 
 // A long name is cut in the label every line repeats; the id tells the object.

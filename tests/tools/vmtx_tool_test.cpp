@@ -59,7 +59,7 @@ TEST(VmtxTool, MissingPlugInOrInputFailsWithOneClearLine) {
          "vmtx: cannot load the plug-in " + folder.Path("none.vspl") + ": "},
         {{"--plugin", session, "info", session}, "vmtx: cannot load the plug-in " + session + ": "},
         {{"info", folder.Path("none.vmtx")}, "vmtx: cannot read " + folder.Path("none.vmtx") + ": no such file\n"},
-        {{"trace", folder.Folder()}, "vmtx: cannot read " + folder.Folder() + ": no such file\n"},
+        {{"trace", folder.Folder()}, "vmtx: cannot read " + folder.Folder() + ": is a directory\n"},
         {{"roundtrip", folder.Path("none.vmtx"), folder.Path("b.vmtx")},
          "vmtx: cannot read " + folder.Path("none.vmtx") + ": no such file\n"},
     };
