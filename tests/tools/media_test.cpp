@@ -105,6 +105,20 @@ TEST(VmtxMedia, MissingListsOnlyTheMissingAndFailsWhenThereAreAny) {
     EXPECT_EQ(none.out, "");
 }
 
+// A session copied from Windows, and one opened through a symbolic link to
+// its folder, find their media by their relative paths.
+TEST(VmtxMedia, RelativePathsFromWindowsAndThroughLinkedFoldersFindTheirMedia) {
+    Project project;
+    const std::filesystem::path real = std::filesystem::canonical(project.folder.Folder());
+    std::filesystem::create_directories(real / "songs/one");
+    std::filesystem::create_symlink(real / "songs/one", real / "linked");
+    project.folder.Write("songs/one/windows.vmtx", R"(<vmtx><session/><files>
+  <file id="1" absolutePath="C:\Users\ann\Song\media\kick.wav" relativePath="..\..\media\kick.wav"/>
+</files></vmtx>)");
+    const Outcome outcome = RunVmtx(project.folder, {"media", (real / "linked/windows.vmtx").string()});
+    EXPECT_EQ(outcome.out, "file 1 \"" + (real / "media/kick.wav").string() + "\": exists, 4 bytes; unused\n");
+}
+
 TEST(VmtxRelink, RelinksSingleMatchesReportsTheRestAndLeavesTheInputAlone) {
     Project project;
     const std::string before = ReadFile(project.session);
