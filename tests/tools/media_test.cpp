@@ -184,6 +184,52 @@ TEST(VmtxRelink, ToStandardOutputTheDocumentGoesOutAndTheReportToStandardError) 
     EXPECT_THAT(Names(project.folder), UnorderedElementsAre("media", "tree", "session.vmtx", "stdout", "stderr"));
 }
 
+// Identical copies are one match; --loose matches names without their
+// extension and case, and says so; an absolute path gone stale beside a
+// relative one that finds the file is refreshed.
+TEST(VmtxRelink, TakesIdenticalCopiesLooseNamesAndRefreshesStaleAbsolutePaths) {
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder.Path("media"));
+    std::filesystem::create_directories(folder.Path("tree/a"));
+    std::filesystem::create_directories(folder.Path("tree/b"));
+    folder.Write("media/kick.wav", "kick");
+    folder.Write("tree/a/crash.wav", "same bytes");
+    folder.Write("tree/b/crash.wav", "same bytes");
+    folder.Write("tree/a/ride.wav", "ride one");
+    folder.Write("tree/b/ride.wav", "ride two");  // the same size, other bytes
+    folder.Write("tree/b/Bass Take.AIFF", "bass");
+    const std::string session = folder.Write("session.vmtx", R"(<vmtx><session/><files>
+  <file id="1" absolutePath="/vmtx-gone/kick.wav" relativePath="media/kick.wav"/>
+  <file id="2" absolutePath="/vmtx-gone/crash.wav"/>
+  <file id="3" absolutePath="/vmtx-gone/ride.wav"/>
+  <file id="4" absolutePath="/vmtx-gone/bass take.wav"/>
+</files></vmtx>)");
+    const std::string tree = folder.Path("tree");
+    const Outcome strict = RunVmtx(folder, {"relink", session, "--search", tree, "-o", folder.Path("out.vmtx")});
+    EXPECT_EQ(strict.out, "refreshed file 1 \"/vmtx-gone/kick.wav\" -> \"" + folder.Path("media/kick.wav") +
+                              "\" (found by its relative path)\n"
+                              "relinked file 2 \"/vmtx-gone/crash.wav\" -> \"" + tree +
+                              "/a/crash.wav\" (one of 2 identical copies)\n"
+                              "ambiguous file 3 \"/vmtx-gone/ride.wav\": \"" + tree + "/a/ride.wav\" (8 bytes), \"" +
+                              tree + "/b/ride.wav\" (8 bytes)\n"
+                              "still missing file 4 \"/vmtx-gone/bass take.wav\"\n"
+                              "1 relinked, 1 ambiguous, 1 still missing, 1 refreshed\n");
+    EXPECT_EQ(strict.status, 1);
+
+    const Outcome loose = RunVmtx(folder, {"relink", session, "--loose", "--search", tree, "--in-place"});
+    EXPECT_THAT(loose.out, HasSubstr("relinked file 4 \"/vmtx-gone/bass take.wav\" -> \"" + tree +
+                                     "/b/Bass Take.AIFF\" (a loose match: \"Bass Take.AIFF\" for \"bass take.wav\")\n"));
+    EXPECT_THAT(ReadFile(session), HasSubstr("absolutePath=\"" + folder.Path("media/kick.wav") + "\""));
+
+    // Only a stale absolute path: --in-place still writes the refreshed one.
+    const std::string stale = folder.Write("stale.vmtx", R"(<vmtx><session/><files>
+  <file id="1" absolutePath="/vmtx-gone/kick.wav" relativePath="media/kick.wav"/></files></vmtx>)");
+    const Outcome refresh = RunVmtx(folder, {"relink", stale, "--search", tree, "--in-place"});
+    EXPECT_EQ(refresh.status, 0) << refresh.err;
+    EXPECT_THAT(refresh.out, HasSubstr("0 relinked, 0 ambiguous, 0 still missing, 1 refreshed\n"));
+    EXPECT_THAT(ReadFile(stale), HasSubstr("absolutePath=\"" + folder.Path("media/kick.wav") + "\""));
+}
+
 TEST(VmtxRelink, WrongUsageChangesNothing) {
     Project project;
     const std::string before = ReadFile(project.session);
