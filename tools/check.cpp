@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -321,17 +322,23 @@ std::string DefaultSchemaPath() {
 
 int Check(Tool& tool, const Operands& operands) {
     Arguments arguments;
-    if (!arguments.Parse(operands, {{"--json"}, {"--strict"}, {"--schema", true}}))
+    if (!arguments.Parse(operands, {{"--json"}, {"--strict"}, {"--schema", true}}, {"FILE"}))
         return tool.Misuse(arguments.problem());
-    if (arguments.positional().size() != 1) return tool.Misuse();
     const bool json = arguments.Has("--json");
     std::string schema = arguments.Value("--schema");
     const std::string& file = arguments.positional().front();
     if (!InputExists(file)) return kExitFailed;
     if (schema.empty()) schema = DefaultSchemaPath();
+    // Standard input is checked in a private copy, as if it lay in the current folder.
+    const std::unique_ptr<PrivateFile> copy = file == kStandardInput ? CopyOfStandardInput() : nullptr;
+    if (file == kStandardInput && !copy) return kExitFailed;
+    const std::string document = copy ? Utf8Name(copy->path()) : file;
 
     std::vector<Finding> findings;
-    ValidateAgainstSchema(file, schema, findings, {.names = true});
+    ValidateAgainstSchema(document, schema, findings, {.names = true});
+    for (Finding& finding : findings) {
+        if (finding.file == document) finding.file = file;
+    }
     if (arguments.Has("--strict")) {
         for (Finding& finding : findings) {
             if (finding.code == kUnknownElement || finding.code == kUnknownAttribute || finding.code == kUnusedAttribute)
@@ -352,7 +359,7 @@ int Check(Tool& tool, const Operands& operands) {
         return kExitFailed;
     }
     sim::Session session;
-    if (ImportSession(tool, file, session)) {
+    if (ImportSession(tool, document, session)) {
         for (Finding& finding : CheckSession(session, file)) findings.push_back(std::move(finding));
     } else {
         findings.push_back(

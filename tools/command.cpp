@@ -7,7 +7,9 @@
 #endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -46,11 +48,17 @@ std::string AbsolutePath(const std::string& path) {
     return error ? path : Utf8Name(absolute.lexically_normal());
 }
 
-bool Arguments::Parse(const std::vector<std::string>& operands, const std::vector<Option>& options) {
+bool Arguments::Parse(const std::vector<std::string>& operands, const std::vector<Option>& options,
+                      const std::vector<std::string_view>& names) {
+    bool optionsEnded = false;
     for (size_t i = 0; i < operands.size(); ++i) {
         const std::string& operand = operands[i];
-        if (operand.size() < 2 || operand[0] != '-') {
-            positional_.push_back(operand);  // "-" is an operand: standard output
+        if (!optionsEnded && operand == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || operand.size() < 2 || operand[0] != '-') {
+            positional_.push_back(operand);  // "-" is an operand: standard input or output
             continue;
         }
         const Option* option = nullptr;
@@ -68,6 +76,16 @@ bool Arguments::Parse(const std::vector<std::string>& operands, const std::vecto
             return false;
         }
         values.push_back(operands[++i]);
+    }
+    const size_t required = static_cast<size_t>(
+        std::count_if(names.begin(), names.end(), [](std::string_view name) { return !name.starts_with('['); }));
+    if (positional_.size() < required) {
+        problem_ = "missing " + std::string(names[positional_.size()]);
+        return false;
+    }
+    if (positional_.size() > names.size()) {
+        problem_ = "unexpected operand " + positional_[names.size()];
+        return false;
     }
     return true;
 }
@@ -97,21 +115,40 @@ int Tool::Misuse(std::string problem) {
     return kExitUsage;
 }
 
-ProgressLine::ProgressLine() : terminal_(isatty(STDERR_FILENO) == 1) {}
+namespace {
+
+// TERM=dumb and NO_COLOR ask for no escape sequences.
+bool EscapesWanted() {
+    const char* term = std::getenv("TERM");
+    const char* noColor = std::getenv("NO_COLOR");
+    return !(term && std::string_view(term) == "dumb") && !(noColor && *noColor);
+}
+
+}  // namespace
+
+ProgressLine::ProgressLine() : terminal_(isatty(STDERR_FILENO) == 1), escapes_(EscapesWanted()) {}
 ProgressLine::~ProgressLine() { Clear(); }
 
 void ProgressLine::Show(const std::string& text) {
     if (!terminal_) return;
-    std::fprintf(stderr, "\r%s", text.c_str());
+    // Without escapes a shorter text covers the rest of a longer one with spaces.
+    const size_t cover = escapes_ || text.size() >= width_ ? 0 : width_ - text.size();
+    std::fprintf(stderr, "\r%s%s", text.c_str(), std::string(cover, ' ').c_str());
     std::fflush(stderr);
+    width_ = std::max(width_, text.size());
     written_ = true;
 }
 
 void ProgressLine::Clear() {
     if (!written_) return;
-    std::fputs("\r\033[K", stderr);
+    if (escapes_) {
+        std::fputs("\r\033[K", stderr);
+    } else {
+        std::fprintf(stderr, "\r%s\r", std::string(width_, ' ').c_str());
+    }
     std::fflush(stderr);
     written_ = false;
+    width_ = 0;
 }
 
 Run::Run(PluginLibrary& plugin) : plugin_(plugin), progress_(std::make_unique<ProgressLine>()) {}
@@ -216,6 +253,21 @@ PrivateFile::~PrivateFile() {
     if (!folder_.empty()) std::filesystem::remove(folder_, ignored);
 }
 
+std::unique_ptr<PrivateFile> CopyOfStandardInput() {
+    std::string bytes;
+    if (!ReadStandardInput(bytes)) {
+        Fail("cannot read standard input");
+        return nullptr;
+    }
+    const std::string current = "-";
+    auto copy = std::make_unique<PrivateFile>(&current);
+    if (copy->path().empty() || !WriteBytes(copy->path(), bytes)) {
+        Fail("cannot make a private copy of standard input");
+        return nullptr;
+    }
+    return copy;
+}
+
 bool Run::Import(sim::Session& session, const std::string& path, MediaPaths paths) {
     const bool standardInput = path == kStandardInput;
     if (!standardInput && paths == MediaPaths::Resolved) return Perform(session, true, "import of " + path, path);
@@ -271,11 +323,56 @@ bool Run::Export(sim::Session& session, const std::string& path, const std::stri
     return true;
 }
 
+namespace {
+
+// An export reports the first four of its seven steps; the line counts to
+// the last step it reports.
+constexpr int32_t kExportReportedSteps = 4;
+
+// "XML FATAL ERROR: (line: 2, col: 6) [ /path] expected end of tag 'x'"
+// read as "line 2, column 6: expected end of tag 'x'".
+std::string FatalErrorInWords(const std::string& message) {
+    static constexpr std::string_view kPrefix = "XML FATAL ERROR: (line: ";
+    if (!message.starts_with(kPrefix)) return {};
+    const size_t comma = message.find(", col: ", kPrefix.size());
+    const size_t close = message.find(')', kPrefix.size());
+    const size_t text = message.find("] ", kPrefix.size());
+    if (comma == std::string::npos || close == std::string::npos || text == std::string::npos || comma > close)
+        return {};
+    std::string words = "line " + message.substr(kPrefix.size(), comma - kPrefix.size()) + ", column " +
+                        message.substr(comma + 7, close - comma - 7) + ": " + message.substr(text + 2);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r')) words.pop_back();
+    return words;
+}
+
+// Why an import or export failed, in words: from the plug-in's last message
+// and, for an export, from the folder it was to write in.
+std::string FailureInWords(const sim::Session& session, bool importing, const std::string& path) {
+    std::string last = session.messages.empty() ? std::string() : session.messages.back();
+    while (!last.empty() && (last.back() == '\n' || last.back() == '\r')) last.pop_back();
+    if (importing) {
+        const std::string fatal = FatalErrorInWords(last);
+        if (!fatal.empty()) return "the document is not well-formed XML at " + fatal;
+        return last.empty() ? "the plug-in refused the document and gave no reason" : "the plug-in refused it: " + last;
+    }
+    if (!last.empty()) return "the plug-in could not write it: " + last;
+    std::error_code error;
+    const std::filesystem::path folder = Utf8Path(AbsolutePath(path)).parent_path();
+    if (!std::filesystem::is_directory(folder, error)) return "the folder " + Utf8Name(folder) + " does not exist";
+    return "the plug-in could not write the document in " + Utf8Name(folder);
+}
+
+}  // namespace
+
 bool Run::Perform(sim::Session& session, bool importing, const std::string& what, const std::string& path) {
     const std::string operation = importing ? "import" : "export";
+    int32_t shownTotal = 0;
+    int32_t shownStep = 0;
     if (progress_->shown()) {
-        session.onProgress = [this, &operation](const sim::Progress& progress) {
-            progress_->Show(operation + " " + std::to_string(progress.step) + "/" + std::to_string(progress.total));
+        session.onProgress = [&](const sim::Progress& progress) {
+            shownTotal = importing ? progress.total : std::min(progress.total, kExportReportedSteps);
+            shownStep = std::min(progress.step, shownTotal);
+            progress_->Show(operation + " " + std::to_string(shownStep) + "/" + std::to_string(shownTotal));
         };
     }
     progress_->Clear();
@@ -283,10 +380,14 @@ bool Run::Perform(sim::Session& session, bool importing, const std::string& what
     int32_t code = plugin_.SetFilePath(source);
     if (code == kOk) code = importing ? plugin_.Import(*session.ImportSide()) : plugin_.Export(*session.ExportSide());
     session.onProgress = nullptr;
+    // Done: the line shows its end before it goes.
+    if (code == kOk && shownStep < shownTotal)
+        progress_->Show(operation + " " + std::to_string(shownTotal) + "/" + std::to_string(shownTotal));
     progress_->Clear();
     if (code == kOk) return true;
     PrintMessages(session);
-    Fail(what + " failed (code " + std::to_string(code) + ", " + DescribeResult(code) + ")");
+    Fail(what + " failed: " + FailureInWords(session, importing, path) + " (code " + std::to_string(code) + ", " +
+         DescribeResult(code) + ")");
     return false;
 }
 

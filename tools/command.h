@@ -57,14 +57,19 @@ private:
     std::filesystem::path folder_;
 };
 
+// Standard input in a private file in the current folder; null, with a
+// message, when it cannot be read or written.
+std::unique_ptr<PrivateFile> CopyOfStandardInput();
+
 // Which media paths an import leaves in the host: where the plug-in finds
 // each file from the document's folder, or the paths the document stores
 // (its absolute path, or its relative one when it gives none), the same
 // wherever the document lies.
 enum class MediaPaths { Resolved, Stored };
 
-// The operands of a command, split into positional ones and options. Each
-// option is "--name" or "-x"; one that takes a value takes the next argument.
+// The operands of a command, split into positional ones and options, which
+// may come anywhere. Each option is "--name" or "-x"; one that takes a value
+// takes the next argument; after "--" every argument is positional.
 class Arguments {
 public:
     struct Option {
@@ -72,8 +77,11 @@ public:
         bool takesValue = false;
     };
 
-    // False for an unknown option or a missing value, with `problem` set.
-    bool Parse(const std::vector<std::string>& operands, const std::vector<Option>& options);
+    // False for an unknown option, a missing value, or positional operands
+    // other than `names` (optional ones written "[NAME]", last), with
+    // `problem` set in one line: "missing FILE".
+    bool Parse(const std::vector<std::string>& operands, const std::vector<Option>& options,
+               const std::vector<std::string_view>& names);
     const std::string& problem() const { return problem_; }
 
     const std::vector<std::string>& positional() const { return positional_; }
@@ -144,7 +152,8 @@ private:
 };
 
 // The progress of long work as one line on standard error, only when it is a
-// terminal; cleared when the work ends.
+// terminal; cleared when the work ends, with an escape sequence unless
+// TERM=dumb or NO_COLOR is set.
 class ProgressLine {
 public:
     ProgressLine();
@@ -158,7 +167,9 @@ public:
 
 private:
     bool terminal_;
+    bool escapes_;
     bool written_ = false;
+    size_t width_ = 0;  // of the longest text shown since the line was cleared
 };
 
 // Imports `path` into `session` in a run of its own: false when the input is

@@ -12,8 +12,7 @@ namespace vspl::tool {
 
 int Diff(Tool& tool, const Operands& operands) {
     Arguments arguments;
-    if (!arguments.Parse(operands, {{"--resolve"}})) return tool.Misuse(arguments.problem());
-    if (arguments.positional().size() != 2) return tool.Misuse();
+    if (!arguments.Parse(operands, {{"--resolve"}, {"--json"}}, {"A", "B"})) return tool.Misuse(arguments.problem());
     const MediaPaths paths = arguments.Has("--resolve") ? MediaPaths::Resolved : MediaPaths::Stored;
     const std::string& first = arguments.positional()[0];
     const std::string& second = arguments.positional()[1];
@@ -27,8 +26,12 @@ int Diff(Tool& tool, const Operands& operands) {
     PrintMessages(before);
     if (!run.Import(after, second, paths)) return kExitFailed;
     PrintMessages(after);
-    const std::vector<std::string> differences = SessionDifferences(SessionJson(before), SessionJson(after));
-    for (const std::string& line : differences) std::cout << line << "\n";
+    const std::vector<Difference> differences = SessionDifferences(SessionJson(before), SessionJson(after));
+    if (arguments.Has("--json")) {
+        std::cout << JsonDocument(DifferencesJson(differences));
+    } else {
+        for (const Difference& difference : differences) std::cout << DifferenceText(difference) << "\n";
+    }
     return differences.empty() ? kExitOk : kExitFailed;
 }
 

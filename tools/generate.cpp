@@ -316,8 +316,10 @@ bool GenerateDocument(PluginLibrary& plugin, const std::string& path, double meg
     return corrected == tracks || MeasureDocument(plugin, path, corrected, seed, bytes, error);
 }
 
-int Generate(Tool& tool, const Operands& operands) {
-    if (operands.size() != 2 && operands.size() != 3) return tool.Misuse();
+int Generate(Tool& tool, const Operands& given) {
+    Arguments arguments;
+    if (!arguments.Parse(given, {}, {"OUT", "MEGABYTES", "[SEED]"})) return tool.Misuse(arguments.problem());
+    const Operands& operands = arguments.positional();
     double megabytes = 0.0;
     uint32_t seed = 1;
     try {

@@ -52,32 +52,48 @@ std::string FileTitle(const sim::MediaFile& file) { return "file " + std::to_str
 
 int Media(Tool& tool, const Operands& operands) {
     Arguments arguments;
-    if (!arguments.Parse(operands, {{"--missing"}})) return tool.Misuse(arguments.problem());
-    if (arguments.positional().size() != 1) return tool.Misuse();
+    if (!arguments.Parse(operands, {{"--missing"}, {"--json"}}, {"FILE"})) return tool.Misuse(arguments.problem());
     const bool onlyMissing = arguments.Has("--missing");
+    const bool json = arguments.Has("--json");
     sim::Session session;
     if (!ImportSession(tool, arguments.positional()[0], session)) return kExitFailed;
     PrintMessages(session);
 
     const MediaUses uses = FindMediaUses(session);
     bool anyMissing = false;
+    Json files = Json::array();
     for (const auto& file : session.files) {
         const OnDisk disk = Look(Utf8(file->path));
         anyMissing = anyMissing || !disk.exists;
         if (onlyMissing && disk.exists) continue;
+        const auto found = uses.clipsOfFile.find(file->id);
+        const std::vector<ClipUse> clips = found == uses.clipsOfFile.end() ? std::vector<ClipUse>() : found->second;
+        if (json) {
+            files.push_back({{"id", file->id},
+                             {"path", Utf8(file->path)},
+                             {"exists", disk.exists},
+                             {"size", disk.exists ? Json(disk.size) : Json()},
+                             {"clips", ClipUsesJson(clips)}});
+            continue;
+        }
         std::cout << FileTitle(*file) << ": " << (disk.exists ? "exists, " + Bytes(disk.size) : "missing");
-        const auto clips = uses.clipsOfFile.find(file->id);
-        if (clips == uses.clipsOfFile.end()) {
+        if (clips.empty()) {
             std::cout << "; unused\n";
             continue;
         }
         std::cout << "; clips: ";
-        for (size_t i = 0; i < clips->second.size(); ++i) std::cout << (i ? ", " : "") << clips->second[i];
+        for (size_t i = 0; i < clips.size(); ++i) std::cout << (i ? ", " : "") << clips[i].Text();
         std::cout << "\n";
     }
-    if (onlyMissing) return anyMissing ? kExitFailed : kExitOk;
-    for (const std::string& clip : uses.dangling) std::cout << "clip naming no media file: " << clip << "\n";
-    return kExitOk;
+    if (json) {
+        Json out = {{"files", files}};
+        if (!onlyMissing) out["clipsNamingNoFile"] = ClipUsesJson(uses.dangling);
+        std::cout << JsonDocument(out);
+    } else if (!onlyMissing) {
+        for (const ClipUse& clip : uses.dangling)
+            std::cout << "clip naming no media file: " << clip.TextWithFile() << "\n";
+    }
+    return onlyMissing && anyMissing ? kExitFailed : kExitOk;
 }
 
 namespace {
@@ -177,10 +193,10 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 int Relink(Tool& tool, const Operands& operands) {
     Arguments arguments;
-    if (!arguments.Parse(operands, {{"--search", true}, {"-o", true}, {"--in-place"}, {"--loose"}})) {
+    if (!arguments.Parse(operands, {{"--search", true}, {"-o", true}, {"--in-place"}, {"--loose"}}, {"FILE"})) {
         return tool.Misuse(arguments.problem());
     }
-    if (arguments.positional().size() != 1 || arguments.Values("--search").empty()) return tool.Misuse();
+    if (arguments.Values("--search").empty()) return tool.Misuse("missing --search DIR");
     if (arguments.Has("-o") == arguments.Has("--in-place") || arguments.Values("-o").size() > 1) {
         return tool.Misuse("give either -o OUT or --in-place");
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <utility>
@@ -145,6 +146,27 @@ TEST(VmtxDiff, EachDifferenceIsAPathInTheSessionsTerms) {
     }
 }
 
+// --json: each difference with where it lies, its kind and both values
+// (an added or removed object in full).
+TEST(VmtxDiff, JsonGivesEachDifferenceWithBothValues) {
+    ScratchFolder folder;
+    const std::string a = folder.Write("a.vmtx", kBase);
+    const std::string b = folder.Write("b.vmtx", Edited(kBase, {{R"(endPoint="480")", R"(endPoint="960")"},
+                                                                {R"(<file id="2" absolutePath="/vmtx-media/snare.wav"/>)", ""}}));
+    const Outcome outcome = RunVmtx(folder, {"diff", "--json", a, b});
+    EXPECT_EQ(outcome.status, 1);
+    const nlohmann::json differences = nlohmann::json::parse(outcome.out);
+    ASSERT_EQ(differences.size(), 2u) << outcome.out;
+    EXPECT_EQ(differences[0], nlohmann::json::parse(R"({"where": "file 2 \"/vmtx-media/snare.wav\"",
+        "change": "removed", "before": {"id": 2, "path": "/vmtx-media/snare.wav", "recoveryId": "",
+        "mediaHandler": "", "importerPrivateSettings": ""}, "after": null})"));
+    EXPECT_EQ(differences[1], nlohmann::json::parse(R"({"where": "track 3 \"Drums\" / clip 7 / fadeIn endPoint",
+        "change": "changed", "before": 480, "after": 960})"));
+    const Outcome same = RunVmtx(folder, {"diff", a, a, "--json"});
+    EXPECT_EQ(same.out, "[]\n");
+    EXPECT_EQ(same.status, 0);
+}
+
 // Ports are kept as added, so a document can give two the same id.
 TEST(VmtxDiff, ObjectsWithTheSameIdAreMatchedInTheirOrder) {
     ScratchFolder folder;
@@ -218,7 +240,8 @@ TEST(VmtxDiff, AnInputThatCannotBeImportedFails) {
     const Outcome outcome = RunVmtx(folder, {"diff", good, broken});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_THAT(outcome.err, ::testing::HasSubstr("vmtx: import of " + broken + " failed (code -4, import failed)\n"));
+    EXPECT_THAT(outcome.err, ::testing::HasSubstr("vmtx: import of " + broken + " failed: the document is not "
+                                                  "well-formed XML at line 1, column 16: "));
     EXPECT_EQ(RunVmtx(folder, {"diff", good}).status, 2);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,30 @@ TEST(VmtxMedia, ListsEveryFileWithItsStateSizeAndClips) {
               "file 4 \"/vmtx-gone/nowhere.wav\": missing; unused\n"
               "file 5 \"/vmtx-gone/spare.wav\": missing; unused\n"
               "clip naming no media file: track 2 clip 13 (file 42)\n");
+}
+
+// --json: the same list, each file with its state, size and clips.
+TEST(VmtxMedia, JsonGivesTheSameList) {
+    Project project;
+    const Outcome outcome = RunVmtx(project.folder, {"media", project.session, "--json"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const nlohmann::json media = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(media["files"][0], nlohmann::json::parse(R"({"id": 1, "path": ")" + project.folder.Path("media/kick.wav") +
+                                                       R"(", "exists": true, "size": 4,
+        "clips": [{"video": false, "trackId": 1, "clipId": 10, "fileId": 1}]})"));
+    EXPECT_EQ(media["files"][2]["clips"][1],
+              nlohmann::json::parse(R"({"video": true, "trackId": 20, "clipId": 30, "fileId": 3})"));
+    EXPECT_EQ(media["files"][3]["size"], nullptr);
+    EXPECT_EQ(media["files"][3]["clips"], nlohmann::json::array());
+    EXPECT_EQ(media["clipsNamingNoFile"],
+              nlohmann::json::parse(R"([{"video": false, "trackId": 2, "clipId": 13, "fileId": 42}])"));
+
+    const Outcome missing = RunVmtx(project.folder, {"media", "--json", "--missing", project.session});
+    EXPECT_EQ(missing.status, 1);
+    const nlohmann::json onlyMissing = nlohmann::json::parse(missing.out);
+    EXPECT_EQ(onlyMissing["files"].size(), 4u);
+    EXPECT_EQ(onlyMissing["files"][0]["id"], 2);
+    EXPECT_FALSE(onlyMissing.contains("clipsNamingNoFile"));
 }
 
 TEST(VmtxMedia, MissingListsOnlyTheMissingAndFailsWhenThereAreAny) {
@@ -237,19 +262,22 @@ TEST(VmtxRelink, WrongUsageChangesNothing) {
     struct Case {
         std::vector<std::string> arguments;
         int status;
-        std::string error;  // the end of standard error; empty: the usage alone
+        std::string error;  // standard error: for wrong usage, the problem before the usage line
     };
+    const std::string usage =
+        "usage: vmtx [--plugin PATH] relink FILE --search DIR [--search DIR ...] (-o OUT | --in-place) [--loose]\n";
     const std::vector<Case> cases = {
-        {{"relink", project.session, "-o", project.folder.Path("x.vmtx")}, 2, ""},
-        {{"relink", project.session, "--search", tree}, 2, "vmtx: give either -o OUT or --in-place\n"},
+        {{"relink", project.session, "-o", project.folder.Path("x.vmtx")}, 2, "missing --search DIR"},
+        {{"relink", project.session, "--search", tree}, 2, "give either -o OUT or --in-place"},
         {{"relink", project.session, "--search", tree, "-o", project.folder.Path("x.vmtx"), "--in-place"},
          2,
-         "vmtx: give either -o OUT or --in-place\n"},
-        {{"relink", project.session, "--search"}, 2, "vmtx: --search needs a value\n"},
-        {{"relink", project.session, "--search", tree, "--force", "-o", "x"}, 2, "vmtx: unknown option --force\n"},
+         "give either -o OUT or --in-place"},
+        {{"relink", project.session, "--search"}, 2, "--search needs a value"},
+        {{"relink", project.session, "--search", tree, "--force", "-o", "x"}, 2, "unknown option --force"},
+        {{"relink", "--search", tree, "-o", "x"}, 2, "missing FILE"},
         {{"relink", project.session, "--search", tree, "-o", project.folder.Path("./session.vmtx")},
          2,
-         "vmtx: -o names the input " + project.session + "; give --in-place to change it\n"},
+         "-o names the input " + project.session + "; give --in-place to change it"},
         {{"relink", project.session, "--search", project.folder.Path("none"), "--in-place"},
          1,
          "vmtx: cannot search " + project.folder.Path("none") + ": no such folder\n"},
@@ -258,10 +286,7 @@ TEST(VmtxRelink, WrongUsageChangesNothing) {
         const Outcome outcome = RunVmtx(project.folder, test.arguments);
         EXPECT_EQ(outcome.status, test.status) << ::testing::PrintToString(test.arguments);
         EXPECT_EQ(outcome.out, "");
-        if (test.status == 2) {
-            EXPECT_THAT(outcome.err, StartsWith("usage: vmtx"));
-        }
-        EXPECT_THAT(outcome.err, ::testing::EndsWith(test.error.empty() ? "2 wrong usage\n" : test.error));
+        EXPECT_EQ(outcome.err, test.status == 2 ? "vmtx relink: " + test.error + "\n" + usage : test.error);
         EXPECT_EQ(ReadFile(project.session), before);
     }
 }
