@@ -42,8 +42,9 @@ int Info(Tool& tool, const Operands& operands) {
 }
 
 int Trace(Tool& tool, const Operands& operands) {
-    if (operands.size() != 1) return tool.Misuse();
-    const std::string& file = operands[0];
+    Arguments arguments;
+    if (!arguments.Parse(operands, {}, {"FILE"})) return tool.Misuse(arguments.problem());
+    const std::string& file = arguments.positional()[0];
     if (!InputExists(file)) return kExitFailed;
     PluginLibrary* plugin = tool.Plugin();
     if (!plugin) return kExitFailed;
@@ -127,6 +128,12 @@ constexpr Command kCommands[] = {
      "instead. --json prints the differences as JSON. Exits 0 when the sessions are equal,\n"
      "1 when they differ.\n",
      Diff},
+    {"git-diff", "PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE",
+     "compare two versions of a session for git (diff.vmtx.command)",
+     "Takes the arguments git gives an external diff and prints a header line and the\n"
+     "differences vmtx diff prints (or \"session added\" / \"session removed\"). Exits 0\n"
+     "whether or not the sessions differ, as git expects; 1 when one cannot be imported.\n",
+     GitDiff},
     {"check", "FILE [--json] [--strict] [--schema PATH]",
      "validate FILE against the schema and check the imported session",
      "Prints each finding as FILE:LINE:COLUMN: error|warning: message: first what the\n"

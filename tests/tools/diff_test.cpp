@@ -233,6 +233,45 @@ TEST(VmtxDiff, LongNamesAreCutInTheLabels) {
     EXPECT_LT(outcome.out.size(), 100u * 80u);
 }
 
+// git's seven external-diff arguments, and vmtx dump as textconv, run by
+// git itself in a scratch repository as the README sets them up.
+TEST(VmtxDiff, GitRunsGitDiffAndDumpAsTextconv) {
+    if (std::system("command -v git >/dev/null 2>&1") != 0) GTEST_SKIP() << "no git";
+    ScratchFolder folder;
+    const std::string repository = folder.Path("repo");
+    std::filesystem::create_directories(repository + "/sub");
+    folder.Write("repo/sub/song.vmtx", kBase);
+    folder.Write("repo/.gitattributes", "*.vmtx diff=vmtx\n");
+    const std::string vmtx = test::ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx");
+    const std::string git = "cd " + test::ShellQuoted(repository) +
+                            " && GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git -c user.name=t -c user.email=t@t ";
+    const std::string setup = git + "init -q . && " + git + "add . && " + git + "commit -qm one";
+    ASSERT_EQ(std::system(setup.c_str()), 0);
+    folder.Write("repo/sub/song.vmtx", Edited(kBase, {{R"(endPoint="480")", R"(endPoint="960")"}}));
+    folder.Write("repo/new.vmtx", kBase);
+    const std::string out = folder.Path("git.out");
+    const std::string run = git + "config diff.vmtx.command " + test::ShellQuoted(vmtx + " git-diff") + " && " + git +
+                            "add -N new.vmtx && " + git + "diff >" + test::ShellQuoted(out);
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    EXPECT_EQ(test::ReadFile(out), "vmtx diff a/new.vmtx b/new.vmtx\nsession added\n"
+                                   "vmtx diff a/sub/song.vmtx b/sub/song.vmtx\n"
+                                   "track 3 \"Drums\" / clip 7 / fadeIn endPoint: 480 -> 960\n");
+
+    const std::string textconv = git + "config --unset diff.vmtx.command && " + git + "config diff.vmtx.textconv " +
+                                 test::ShellQuoted(vmtx + " dump") + " && " + git + "diff sub/song.vmtx >" +
+                                 test::ShellQuoted(out);
+    ASSERT_EQ(std::system(textconv.c_str()), 0);
+    EXPECT_THAT(test::ReadFile(out), HasSubstr("\n-            \"endPoint\": 480,\n+            \"endPoint\": 960,\n"));
+
+    // Wrong arguments are wrong usage; an input that cannot be imported fails.
+    const Outcome few = RunVmtx(folder, {"git-diff", "song.vmtx", "a", "b"});
+    EXPECT_EQ(few.status, 2);
+    EXPECT_THAT(few.err, ::testing::StartsWith("vmtx git-diff: missing OLD-MODE\n"));
+    const std::string broken = folder.Write("broken.vmtx", "<vmtx>");
+    const Outcome failed = RunVmtx(folder, {"git-diff", "x.vmtx", broken, "0", "100644", broken, "1", "100644"});
+    EXPECT_EQ(failed.status, 1);
+}
+
 TEST(VmtxDiff, AnInputThatCannotBeImportedFails) {
     ScratchFolder folder;
     const std::string good = folder.Write("good.vmtx", kBase);
