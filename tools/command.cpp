@@ -203,12 +203,22 @@ bool WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
     return !out.fail();
 }
 
+// Standard input is read once; a command that imports "-" twice (relink
+// does) gets the same bytes again.
 bool ReadStandardInput(std::string& bytes) {
+    static std::string read;
+    static bool done = false;
+    static bool good = false;
+    if (!done) {
 #ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
+        _setmode(_fileno(stdin), _O_BINARY);
 #endif
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
+        read.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        good = !std::cin.bad();
+        done = true;
+    }
+    bytes = read;
+    return good;
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -285,8 +295,7 @@ bool Run::Import(sim::Session& session, const std::string& path, MediaPaths path
         return false;
     }
     const std::string copyName = Utf8Name(copy.path());
-    const bool imported = Perform(session, true, "import of " + shown, copyName);
-    for (std::string& message : session.messages) ReplaceAll(message, copyName, shown);
+    const bool imported = Perform(session, true, "import of " + shown, copyName, shown);
     if (paths == MediaPaths::Stored) {
         // A relative path was resolved against the copy's folder; it is
         // given back as the document wrote it.
@@ -353,7 +362,8 @@ std::string FailureInWords(const sim::Session& session, bool importing, const st
     if (importing) {
         const std::string fatal = FatalErrorInWords(last);
         if (!fatal.empty()) return "the document is not well-formed XML at " + fatal;
-        return last.empty() ? "the plug-in refused the document and gave no reason" : "the plug-in refused it: " + last;
+        if (!last.empty()) return "the plug-in refused it: " + last;
+        return "the plug-in refused the document and gave no reason (vmtx check shows what it finds)";
     }
     if (!last.empty()) return "the plug-in could not write it: " + last;
     std::error_code error;
@@ -364,7 +374,8 @@ std::string FailureInWords(const sim::Session& session, bool importing, const st
 
 }  // namespace
 
-bool Run::Perform(sim::Session& session, bool importing, const std::string& what, const std::string& path) {
+bool Run::Perform(sim::Session& session, bool importing, const std::string& what, const std::string& path,
+                  const std::string& shown) {
     const std::string operation = importing ? "import" : "export";
     int32_t shownTotal = 0;
     int32_t shownStep = 0;
@@ -384,6 +395,9 @@ bool Run::Perform(sim::Session& session, bool importing, const std::string& what
     if (code == kOk && shownStep < shownTotal)
         progress_->Show(operation + " " + std::to_string(shownTotal) + "/" + std::to_string(shownTotal));
     progress_->Clear();
+    if (!shown.empty()) {
+        for (std::string& message : session.messages) ReplaceAll(message, path, shown);
+    }
     if (code == kOk) return true;
     PrintMessages(session);
     Fail(what + " failed: " + FailureInWords(session, importing, path) + " (code " + std::to_string(code) + ", " +

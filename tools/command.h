@@ -144,7 +144,10 @@ public:
     ProgressLine& progress() { return *progress_; }
 
 private:
-    bool Perform(sim::Session& session, bool importing, const std::string& what, const std::string& path);
+    // `shown`, when given, replaces `path` in the plug-in's messages (a
+    // private copy is named as the file it copies).
+    bool Perform(sim::Session& session, bool importing, const std::string& what, const std::string& path,
+                 const std::string& shown = {});
 
     PluginLibrary& plugin_;
     std::unique_ptr<ProgressLine> progress_;

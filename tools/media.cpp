@@ -202,6 +202,7 @@ int Relink(Tool& tool, const Operands& operands) {
     }
     const std::string input = arguments.positional()[0];
     const bool inPlace = arguments.Has("--in-place");
+    if (inPlace && input == kStandardInput) return tool.Misuse("--in-place cannot save over standard input");
     const bool loose = arguments.Has("--loose");
     const std::string output = inPlace ? input : arguments.Value("-o");
     if (!inPlace && SameFile(input, output)) return tool.Misuse("-o names the input " + input + "; give --in-place to change it");

@@ -281,6 +281,8 @@ TEST(VmtxDiff, AnInputThatCannotBeImportedFails) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_THAT(outcome.err, ::testing::HasSubstr("vmtx: import of " + broken + " failed: the document is not "
                                                   "well-formed XML at line 1, column 16: "));
+    // The plug-in read a private copy; its messages name the file given.
+    EXPECT_THAT(outcome.err, ::testing::StartsWith("XML FATAL ERROR: (line: 1, col: 16) [ " + broken + "] "));
     EXPECT_EQ(RunVmtx(folder, {"diff", good}).status, 2);
 }
 

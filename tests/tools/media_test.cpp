@@ -207,6 +207,13 @@ TEST(VmtxRelink, ToStandardOutputTheDocumentGoesOutAndTheReportToStandardError) 
     EXPECT_THAT(outcome.out, HasSubstr("relativePath=\"tree/b/deep/er/hat &amp; ride.wav\"/>"));
     EXPECT_THAT(outcome.err, HasSubstr("\n1 relinked, 1 ambiguous, 2 still missing\n"));
     EXPECT_THAT(Names(project.folder), UnorderedElementsAre("media", "tree", "session.vmtx", "stdout", "stderr"));
+
+    // From standard input, which relink reads once for its two imports.
+    const Outcome piped = RunVmtx(project.folder, {"relink", "-", "--search", project.folder.Path("tree"), "-o", "-"},
+                                  project.session);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_THAT(piped.out, HasSubstr("absolutePath=\"" + project.folder.Path("tree/b/deep/er/hat &amp; ride.wav")));
+    EXPECT_THAT(piped.err, HasSubstr("\n1 relinked, 1 ambiguous, 3 still missing\n"));
 }
 
 // Identical copies are one match; --loose matches names without their
@@ -275,6 +282,7 @@ TEST(VmtxRelink, WrongUsageChangesNothing) {
         {{"relink", project.session, "--search"}, 2, "--search needs a value"},
         {{"relink", project.session, "--search", tree, "--force", "-o", "x"}, 2, "unknown option --force"},
         {{"relink", "--search", tree, "-o", "x"}, 2, "missing FILE"},
+        {{"relink", "-", "--search", tree, "--in-place"}, 2, "--in-place cannot save over standard input"},
         {{"relink", project.session, "--search", tree, "-o", project.folder.Path("./session.vmtx")},
          2,
          "-o names the input " + project.session + "; give --in-place to change it"},
