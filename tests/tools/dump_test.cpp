@@ -39,18 +39,25 @@ constexpr char kSession[] = R"(<vmtx version="1.0">
 </vmtx>
 )";
 
+// A value at a JSON pointer, "<absent>" where there is none.
+struct Pointed {
+    const char* pointer;
+    Json expected;
+};
+
+void ExpectValues(const Json& dump, const std::vector<Pointed>& cases) {
+    for (const Pointed& test : cases) {
+        EXPECT_EQ(dump.value(Json::json_pointer(test.pointer), Json("<absent>")), test.expected) << test.pointer;
+    }
+}
+
 TEST(VmtxDump, GivesTheHostsValuesAsJson) {
     ScratchFolder folder;
     const std::string session = folder.Write("s.vmtx", kSession);
     const Outcome outcome = RunVmtx(folder, {"dump", session});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
-    const Json dump = Json::parse(outcome.out);
-    struct Case {
-        const char* pointer;
-        Json expected;
-    };
-    const std::vector<Case> cases = {
+    ExpectValues(Json::parse(outcome.out), {
         {"/name", "Tab\t\"quoted\" & \xF0\x9F\x8E\xBA"},
         {"/sampleRate", 44100},
         {"/files/0/id", 3},
@@ -66,10 +73,7 @@ TEST(VmtxDump, GivesTheHostsValuesAsJson) {
         {"/tracks/0/effectsRack/slots/0/component/presetChunk", "00017f"},
         {"/tracks/0/fader", nullptr},
         {"/metronome", nullptr},
-    };
-    for (const Case& test : cases) {
-        EXPECT_EQ(dump.value(Json::json_pointer(test.pointer), Json("<absent>")), test.expected) << test.pointer;
-    }
+    });
 }
 
 TEST(VmtxDump, IsTheSameForADocumentAndItsRoundTrip) {
@@ -93,12 +97,7 @@ TEST(VmtxDump, UsesTheDocumentsWords) {
     ScratchFolder folder;
     const Outcome outcome = RunVmtx(folder, {"dump", std::string(VMTX_EXAMPLES_DIR) + "/session.vmtx"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
-    const Json dump = Json::parse(outcome.out);
-    struct Case {
-        const char* pointer;
-        Json expected;
-    };
-    const std::vector<Case> cases = {
+    ExpectValues(Json::parse(outcome.out), {
         {"/channelType", "fivePointOne"},
         {"/tracks/0/kind", "masterTrack"},
         {"/tracks/1/kind", "busTrack"},
@@ -119,10 +118,7 @@ TEST(VmtxDump, UsesTheDocumentsWords) {
         {"/metronome/pattern", Json::parse(R"(["downBeat", "upBeat", "subdivision", "upBeat", "none"])")},
         {"/timeFormat/code", "timeFormatTimeCode"},
         {"/timeFormat/timeCodeFrameRate", 60},
-    };
-    for (const Case& test : cases) {
-        EXPECT_EQ(dump.value(Json::json_pointer(test.pointer), Json("<absent>")), test.expected) << test.pointer;
-    }
+    });
     // A code the document has no word for stays a number.
     const std::string odd = folder.Write("odd.vmtx", R"(<vmtx><session><tracks><audioTrack id="1">
 <audioClip id="2"><clipStretch stretchMode="7"/></audioClip></audioTrack></tracks></session></vmtx>)");
