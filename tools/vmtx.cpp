@@ -148,9 +148,11 @@ constexpr Command kCommands[] = {
      Check},
     {"dump", "FILE [--resolve]", "print everything the imported session holds as JSON",
      "Every object and value the in-memory host holds after importing FILE, in a stable\n"
-     "order: ids as numbers, texts as strings, byte payloads as hex, unset values null.\n"
-     "Media paths are those the document stores; --resolve shows where the plug-in finds\n"
-     "each file from the document's folder.\n",
+     "order: ids as numbers, texts as strings, byte payloads as hex, unset values null,\n"
+     "and the document's words for track kinds, channel layouts, fades, stretch settings,\n"
+     "the time format and the metronome; the metronome's track is listed with the\n"
+     "others, marked \"metronome\": true. Media paths are those the document stores;\n"
+     "--resolve shows where the plug-in finds each file from the document's folder.\n",
      Dump},
     {"trace", "FILE", "print every call an import of FILE makes on the host",
      "One call a line, also when the import fails.\n", Trace},
