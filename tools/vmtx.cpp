@@ -219,6 +219,7 @@ int Misused(const std::string& problem, const Command* command) {
 // The versions of vmtx and of the plug-in as it registers, and the client
 // version the foundation library answers it.
 int PrintVersion(Tool& tool) {
+    std::cout << "vmtx " << VMTX_VERSION << "\n" << std::flush;
     PluginLibrary* plugin = tool.Plugin();
     if (!plugin) return kExitFailed;
     sim::Registrar registrar;
@@ -228,8 +229,7 @@ int PrintVersion(Tool& tool) {
         Fail("registration of the plug-in failed (code " + std::to_string(code) + ")");
         return kExitFailed;
     }
-    std::cout << "vmtx " << VMTX_VERSION << "\n"
-              << "plug-in " << sim::journal::Quote(registrar.displayName) << " (" << registrar.classId << ")";
+    std::cout << "plug-in " << sim::journal::Quote(registrar.displayName) << " (" << registrar.classId << ")";
     if (!registrar.interfaceVersions.empty())
         std::cout << ", interface " << registrar.interfaceVersions.back().first << "."
                   << registrar.interfaceVersions.back().second;

@@ -80,6 +80,8 @@ TEST(VmtxTool, VersionNamesThePlugInAndTheClientVersion) {
                                                      "1\\.3\nbuilt for client version 8\\.1\\.0 \\(build 1\\)\n"));
     const Outcome missing = RunVmtx(folder, {"--version", "--plugin", folder.Path("none.vspl")});
     EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.out, ::testing::MatchesRegex("vmtx [0-9.]+\n"));
+    EXPECT_THAT(missing.err, HasSubstr(folder.Path("none.vspl")));
 }
 
 TEST(VmtxTool, MissingPlugInOrInputFailsWithOneClearLine) {
