@@ -127,6 +127,22 @@ String16 LexicallyNormal(const String16& path) {
     if (trailing && names.back() != u"..") normal += u'/';
     return normal;
 }
+
+bool HasParentName(std::u16string_view path) {
+    for (size_t at = path.find(u".."); at != std::u16string_view::npos; at = path.find(u"..", at + 1)) {
+        const bool starts = at == 0 || path[at - 1] == u'/';
+        const bool ends = at + 2 == path.size() || path[at + 2] == u'/';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+// The folder with its symbolic links resolved; as it is when it cannot be.
+String16 RealFolder(const String16& folder) {
+    std::error_code error;
+    const fs::path real = fs::canonical(ToPath(folder), error);
+    return error ? folder : FromPath(real);
+}
 #endif
 
 #ifdef _WIN32
@@ -417,12 +433,15 @@ File MakeFileFromPath(const String16& path, const File& relativeTo) {
 #else
     String16 named = path;
     RepairSurrogates(named);
+    // A session written on Windows separates its relative paths with "\".
+    std::replace(named.begin(), named.end(), u'\\', u'/');
     if (!named.empty() && named[0] == u'/') return File(LexicallyNormal(named));
     // An import resolves every media file against the one document: the
     // folder of a full path is kept from call to call (a relative one
     // depends on the working folder and is found anew).
     thread_local String16 lastFile;
     thread_local String16 lastFolder;
+    thread_local String16 lastRealFolder;
     const String16& file = relativeTo.Path();
     String16 folder;
     if (file.empty() || file[0] != u'/') {
@@ -430,9 +449,20 @@ File MakeFileFromPath(const String16& path, const File& relativeTo) {
     } else {
         if (file != lastFile || lastFolder.empty()) {
             lastFolder = FromPath(ToPath(relativeTo.FullPath()).parent_path());
+            lastRealFolder.clear();
             lastFile = file;
         }
         folder = lastFolder;
+    }
+    // ".." leaves the folder the session really lies in, as the system takes
+    // it, also when the session was reached through a symbolic link.
+    if (HasParentName(named) && !folder.empty()) {
+        if (file.empty() || file[0] != u'/') {
+            folder = RealFolder(folder);
+        } else {
+            if (lastRealFolder.empty()) lastRealFolder = RealFolder(folder);
+            folder = lastRealFolder;
+        }
     }
     return File(LexicallyNormal(folder.empty() ? named : folder + u"/" + named));
 #endif

@@ -19,18 +19,23 @@ class Tool;
 // ids that name nothing, ids given twice, and values that cannot be meant.
 std::vector<Finding> CheckSession(const sim::Session& session, const std::string& file);
 
-// `FILE:LINE:COLUMN: error: message`, one finding a line.
+// `FILE:LINE:COLUMN: error: message`, one finding a line (line breaks in
+// the message escaped).
+std::string FindingAsText(const Finding& finding);
 std::string FindingsAsText(const std::vector<Finding>& findings);
-// A JSON array of {"severity", "file", "line", "column", "message"}; line and
-// column only for findings with a place.
+// A JSON array of {"severity", "file", "line", "column", "code", "ids",
+// "message"}; line and column only for findings with a place, ids (an
+// object of kind and id, {"track": 3, "clip": 7}) only for findings about
+// objects.
 std::string FindingsAsJson(const std::vector<Finding>& findings);
 
 // The schema beside the executable, in its share folder, or in the source tree.
 std::string DefaultSchemaPath();
 
-// `check [--json] [--schema PATH] FILE`: prints the findings on standard
-// output and answers the exit status: 0 without errors, 1 with any, 2 for
-// wrong usage.
+// `check [--json] [--strict] [--schema PATH] FILE`: prints the findings on
+// standard output (a document that is not well-formed: that one on standard
+// error) and answers the exit status: 0 without errors, 1 with any, 2 for
+// wrong usage. --strict makes the warnings about names errors.
 int Check(Tool& tool, const std::vector<std::string>& operands);
 
 }  // namespace vspl::tool

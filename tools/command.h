@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,8 +23,10 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // also: a difference or a missing file, for the commands that report them
 inline constexpr int kExitUsage = 2;
 
-// A file operand that names standard output.
+// A file operand that names standard output (where a command writes a
+// document) or standard input (where it reads one).
 inline constexpr std::string_view kStandardOutput = "-";
+inline constexpr std::string_view kStandardInput = "-";
 
 // "vmtx: message" on standard error.
 void Fail(const std::string& message);
@@ -31,11 +34,42 @@ void Fail(const std::string& message);
 // The sink's messages on standard error, one a line.
 void PrintMessages(const sim::Session& session);
 
-// False, with a message, when `path` names no regular file.
+// False, with a message, when `path` names no regular file ("-", standard
+// input, always exists).
 bool InputExists(const std::string& path);
 
-// The operands of a command, split into positional ones and options. Each
-// option is "--name" or "-x"; one that takes a value takes the next argument.
+// A file of its own, made exclusively under a random name (no one can take
+// the name first), removed with all that was made for it when it goes.
+class PrivateFile {
+public:
+    // In the folder of `besidePath` when that folder takes a new file, else
+    // (or with no `besidePath`) in a folder of its own in the temporary folder.
+    explicit PrivateFile(const std::string* besidePath);
+    ~PrivateFile();
+    PrivateFile(const PrivateFile&) = delete;
+    PrivateFile& operator=(const PrivateFile&) = delete;
+
+    const std::filesystem::path& path() const { return file_; }  // empty when none could be made
+    const std::filesystem::path& folder() const { return folder_; }  // empty when beside `besidePath`
+
+private:
+    std::filesystem::path file_;
+    std::filesystem::path folder_;
+};
+
+// Standard input in a private file in the current folder; null, with a
+// message, when it cannot be read or written.
+std::unique_ptr<PrivateFile> CopyOfStandardInput();
+
+// Which media paths an import leaves in the host: where the plug-in finds
+// each file from the document's folder, or the paths the document stores
+// (its absolute path, or its relative one when it gives none), the same
+// wherever the document lies.
+enum class MediaPaths { Resolved, Stored };
+
+// The operands of a command, split into positional ones and options, which
+// may come anywhere. Each option is "--name" or "-x"; one that takes a value
+// takes the next argument; after "--" every argument is positional.
 class Arguments {
 public:
     struct Option {
@@ -43,8 +77,11 @@ public:
         bool takesValue = false;
     };
 
-    // False for an unknown option or a missing value, with `problem` set.
-    bool Parse(const std::vector<std::string>& operands, const std::vector<Option>& options);
+    // False for an unknown option, a missing value, or positional operands
+    // other than `names` (optional ones written "[NAME]", last), with
+    // `problem` set in one line: "missing FILE".
+    bool Parse(const std::vector<std::string>& operands, const std::vector<Option>& options,
+               const std::vector<std::string_view>& names);
     const std::string& problem() const { return problem_; }
 
     const std::vector<std::string>& positional() const { return positional_; }
@@ -93,16 +130,24 @@ public:
     Run& operator=(const Run&) = delete;
 
     bool Register();
-    bool Import(sim::Session& session, const std::string& path);
-    // To `path`, or with kStandardOutput through a temporary file beside
-    // `besidePath` (so that relative media paths are taken from that folder)
-    // copied to standard output.
+    // `path` "-" reads the document from standard input, as if it lay in
+    // the current folder. With MediaPaths::Stored the plug-in imports a
+    // copy that lies alone in a folder of its own, so that it finds no
+    // media file from there.
+    bool Import(sim::Session& session, const std::string& path, MediaPaths paths = MediaPaths::Resolved);
+    // To `path`, or with kStandardOutput through a private temporary file
+    // copied to standard output: beside `besidePath` (so that relative media
+    // paths are taken from that folder) when that folder takes a new file,
+    // else in the temporary folder.
     bool Export(sim::Session& session, const std::string& path, const std::string& besidePath);
 
     ProgressLine& progress() { return *progress_; }
 
 private:
-    bool Perform(sim::Session& session, bool importing, const std::string& what, const std::string& path);
+    // `shown`, when given, replaces `path` in the plug-in's messages (a
+    // private copy is named as the file it copies).
+    bool Perform(sim::Session& session, bool importing, const std::string& what, const std::string& path,
+                 const std::string& shown = {});
 
     PluginLibrary& plugin_;
     std::unique_ptr<ProgressLine> progress_;
@@ -110,7 +155,8 @@ private:
 };
 
 // The progress of long work as one line on standard error, only when it is a
-// terminal; cleared when the work ends.
+// terminal; cleared when the work ends, with an escape sequence unless
+// TERM=dumb or NO_COLOR is set.
 class ProgressLine {
 public:
     ProgressLine();
@@ -124,12 +170,15 @@ public:
 
 private:
     bool terminal_;
+    bool escapes_;
     bool written_ = false;
+    size_t width_ = 0;  // of the longest text shown since the line was cleared
 };
 
 // Imports `path` into `session` in a run of its own: false when the input is
 // missing or the import fails (both with their messages).
-bool ImportSession(Tool& tool, const std::string& path, sim::Session& session);
+bool ImportSession(Tool& tool, const std::string& path, sim::Session& session,
+                   MediaPaths paths = MediaPaths::Resolved);
 
 // The full path a host would pass; relative media paths are taken from its folder.
 std::string AbsolutePath(const std::string& path);

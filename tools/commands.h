@@ -14,6 +14,7 @@ using Operands = std::vector<std::string>;
 int Media(Tool& tool, const Operands& operands);
 int Relink(Tool& tool, const Operands& operands);
 int Diff(Tool& tool, const Operands& operands);
+int GitDiff(Tool& tool, const Operands& operands);
 int Dump(Tool& tool, const Operands& operands);
 
 }  // namespace vspl::tool

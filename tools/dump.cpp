@@ -9,12 +9,12 @@ namespace vspl::tool {
 
 int Dump(Tool& tool, const Operands& operands) {
     Arguments arguments;
-    if (!arguments.Parse(operands, {})) return tool.Misuse(arguments.problem());
-    if (arguments.positional().size() != 1) return tool.Misuse();
+    if (!arguments.Parse(operands, {{"--resolve"}}, {"FILE"})) return tool.Misuse(arguments.problem());
+    const MediaPaths paths = arguments.Has("--resolve") ? MediaPaths::Resolved : MediaPaths::Stored;
     sim::Session session;
-    if (!ImportSession(tool, arguments.positional()[0], session)) return kExitFailed;
+    if (!ImportSession(tool, arguments.positional()[0], session, paths)) return kExitFailed;
     PrintMessages(session);
-    std::cout << SessionJson(session).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    std::cout << JsonDocument(SessionJson(session));
     return kExitOk;
 }
 

@@ -138,6 +138,8 @@ void FillClip(sim::Clip& clip, int32_t fileId, std::u16string name, int64_t star
     clip.selected = dice.OneIn(10);
     clip.zOrder = static_cast<int32_t>(dice.Between(0, 3));
     clip.channelSources = {{0, 0}, {1, 1}};
+    clip.crossFadeHeadClipId = -1;  // no cross-fade partner
+    clip.crossFadeTailClipId = -1;
 
     for (sim::Fade* fade : {&clip.EnsureFadeIn(), &clip.EnsureFadeOut()}) {
         fade->startPoint = 0;
@@ -314,8 +316,10 @@ bool GenerateDocument(PluginLibrary& plugin, const std::string& path, double meg
     return corrected == tracks || MeasureDocument(plugin, path, corrected, seed, bytes, error);
 }
 
-int Generate(Tool& tool, const Operands& operands) {
-    if (operands.size() != 2 && operands.size() != 3) return tool.Misuse();
+int Generate(Tool& tool, const Operands& given) {
+    Arguments arguments;
+    if (!arguments.Parse(given, {}, {"OUT", "MEGABYTES", "[SEED]"})) return tool.Misuse(arguments.problem());
+    const Operands& operands = arguments.positional();
     double megabytes = 0.0;
     uint32_t seed = 1;
     try {

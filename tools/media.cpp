@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -51,32 +52,48 @@ std::string FileTitle(const sim::MediaFile& file) { return "file " + std::to_str
 
 int Media(Tool& tool, const Operands& operands) {
     Arguments arguments;
-    if (!arguments.Parse(operands, {{"--missing"}})) return tool.Misuse(arguments.problem());
-    if (arguments.positional().size() != 1) return tool.Misuse();
+    if (!arguments.Parse(operands, {{"--missing"}, {"--json"}}, {"FILE"})) return tool.Misuse(arguments.problem());
     const bool onlyMissing = arguments.Has("--missing");
+    const bool json = arguments.Has("--json");
     sim::Session session;
     if (!ImportSession(tool, arguments.positional()[0], session)) return kExitFailed;
     PrintMessages(session);
 
     const MediaUses uses = FindMediaUses(session);
     bool anyMissing = false;
+    Json files = Json::array();
     for (const auto& file : session.files) {
         const OnDisk disk = Look(Utf8(file->path));
         anyMissing = anyMissing || !disk.exists;
         if (onlyMissing && disk.exists) continue;
+        const auto found = uses.clipsOfFile.find(file->id);
+        const std::vector<ClipUse> clips = found == uses.clipsOfFile.end() ? std::vector<ClipUse>() : found->second;
+        if (json) {
+            files.push_back({{"id", file->id},
+                             {"path", Utf8(file->path)},
+                             {"exists", disk.exists},
+                             {"size", disk.exists ? Json(disk.size) : Json()},
+                             {"clips", ClipUsesJson(clips)}});
+            continue;
+        }
         std::cout << FileTitle(*file) << ": " << (disk.exists ? "exists, " + Bytes(disk.size) : "missing");
-        const auto clips = uses.clipsOfFile.find(file->id);
-        if (clips == uses.clipsOfFile.end()) {
+        if (clips.empty()) {
             std::cout << "; unused\n";
             continue;
         }
         std::cout << "; clips: ";
-        for (size_t i = 0; i < clips->second.size(); ++i) std::cout << (i ? ", " : "") << clips->second[i];
+        for (size_t i = 0; i < clips.size(); ++i) std::cout << (i ? ", " : "") << clips[i].Text();
         std::cout << "\n";
     }
-    if (onlyMissing) return anyMissing ? kExitFailed : kExitOk;
-    for (const std::string& clip : uses.dangling) std::cout << "clip naming no media file: " << clip << "\n";
-    return kExitOk;
+    if (json) {
+        Json out = {{"files", files}};
+        if (!onlyMissing) out["clipsNamingNoFile"] = ClipUsesJson(uses.dangling);
+        std::cout << JsonDocument(out);
+    } else if (!onlyMissing) {
+        for (const ClipUse& clip : uses.dangling)
+            std::cout << "clip naming no media file: " << clip.TextWithFile() << "\n";
+    }
+    return onlyMissing && anyMissing ? kExitFailed : kExitOk;
 }
 
 namespace {
@@ -88,11 +105,23 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Every regular file under the folders whose name is one of `names`, each
+// The name a file is looked up by: as it is, or with --loose without its
+// extension and in lower case.
+std::string MatchKey(const std::string& name, bool loose) {
+    if (!loose) return name;
+    const size_t dot = name.find_last_of('.');
+    std::string key = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return key;
+}
+
+// Every regular file under the folders whose key is one of `keys`, each
 // file once however many folders reach it. Folders that cannot be read are
 // passed over; links to folders are not followed.
 std::map<std::string, std::vector<fs::path>> FindByName(const std::vector<std::string>& folders,
-                                                        const std::set<std::string>& names, ProgressLine& progress) {
+                                                        const std::set<std::string>& keys, bool loose,
+                                                        ProgressLine& progress) {
     std::map<std::string, std::vector<fs::path>> found;
     std::set<fs::path> seen;
     size_t visited = 0;
@@ -103,16 +132,56 @@ std::map<std::string, std::vector<fs::path>> FindByName(const std::vector<std::s
             if (++visited % 1024 == 0) progress.Show("search " + std::to_string(visited) + " files");
             std::error_code ignored;
             if (!entry->is_regular_file(ignored)) continue;
-            const std::string name = Utf8Name(entry->path().filename());
-            if (!names.count(name)) continue;
+            const std::string key = MatchKey(Utf8Name(entry->path().filename()), loose);
+            if (!keys.count(key)) continue;
             const fs::path canonical = fs::weakly_canonical(entry->path(), ignored);
             if (!seen.insert(ignored ? entry->path() : canonical).second) continue;
-            found[name].push_back(fs::absolute(entry->path(), ignored).lexically_normal());
+            found[key].push_back(fs::absolute(entry->path(), ignored).lexically_normal());
         }
     }
     progress.Clear();
-    for (auto& [name, paths] : found) std::sort(paths.begin(), paths.end());
+    for (auto& [key, paths] : found) std::sort(paths.begin(), paths.end());
     return found;
+}
+
+// The candidates for a missing file: those of its very name when there are
+// any (--loose takes the others only without them).
+std::vector<fs::path> Candidates(const std::map<std::string, std::vector<fs::path>>& found, const std::string& name,
+                                 bool loose) {
+    const auto all = found.find(MatchKey(name, loose));
+    if (all == found.end()) return {};
+    std::vector<fs::path> exact;
+    for (const fs::path& path : all->second) {
+        if (Utf8Name(path.filename()) == name) exact.push_back(path);
+    }
+    return exact.empty() ? all->second : exact;
+}
+
+// True when every file holds the same bytes as the first.
+bool IdenticalContents(const std::vector<fs::path>& paths) {
+    const uintmax_t size = Look(Utf8Name(paths[0])).size;
+    for (size_t i = 1; i < paths.size(); ++i) {
+        if (Look(Utf8Name(paths[i])).size != size) return false;
+    }
+    std::ifstream first(paths[0], std::ios::binary);
+    std::vector<std::ifstream> others;
+    for (size_t i = 1; i < paths.size(); ++i) others.emplace_back(paths[i], std::ios::binary);
+    std::vector<char> block(1 << 16);
+    std::vector<char> other(block.size());
+    while (first) {
+        first.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const std::streamsize count = first.gcount();
+        for (std::ifstream& in : others) {
+            in.read(other.data(), static_cast<std::streamsize>(other.size()));
+            if (in.gcount() != count || !std::equal(block.begin(), block.begin() + count, other.begin())) return false;
+        }
+    }
+    return first.eof();
+}
+
+// A path the document stores as absolute: POSIX, a drive, or a share.
+bool IsAbsoluteAsStored(const std::u16string& path) {
+    return path.starts_with(u"/") || path.starts_with(u"\\") || (path.size() >= 2 && path[1] == u':');
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -124,15 +193,17 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 int Relink(Tool& tool, const Operands& operands) {
     Arguments arguments;
-    if (!arguments.Parse(operands, {{"--search", true}, {"-o", true}, {"--in-place"}})) {
+    if (!arguments.Parse(operands, {{"--search", true}, {"-o", true}, {"--in-place"}, {"--loose"}}, {"FILE"})) {
         return tool.Misuse(arguments.problem());
     }
-    if (arguments.positional().size() != 1 || arguments.Values("--search").empty()) return tool.Misuse();
+    if (arguments.Values("--search").empty()) return tool.Misuse("missing --search DIR");
     if (arguments.Has("-o") == arguments.Has("--in-place") || arguments.Values("-o").size() > 1) {
         return tool.Misuse("give either -o OUT or --in-place");
     }
     const std::string input = arguments.positional()[0];
     const bool inPlace = arguments.Has("--in-place");
+    if (inPlace && input == kStandardInput) return tool.Misuse("--in-place cannot save over standard input");
+    const bool loose = arguments.Has("--loose");
     const std::string output = inPlace ? input : arguments.Value("-o");
     if (!inPlace && SameFile(input, output)) return tool.Misuse("-o names the input " + input + "; give --in-place to change it");
     const std::vector<std::string> folders = arguments.Values("--search");
@@ -146,33 +217,48 @@ int Relink(Tool& tool, const Operands& operands) {
     PluginLibrary* plugin = tool.Plugin();
     if (!plugin) return kExitFailed;
     sim::Session session;
+    sim::Session stored;
     Run run(*plugin);
     if (!run.Register() || !run.Import(session, input)) return kExitFailed;
     PrintMessages(session);
+    if (!run.Import(stored, input, MediaPaths::Stored)) return kExitFailed;
+
+    std::vector<std::string> lines;
+    // A stale absolute path beside a relative one that finds the file: the
+    // export writes where the file was found.
+    size_t refreshed = 0;
+    for (size_t i = 0; i < session.files.size() && i < stored.files.size(); ++i) {
+        const sim::MediaFile& file = *session.files[i];
+        const std::u16string& written = stored.files[i]->path;
+        if (written == file.path || !IsAbsoluteAsStored(written) || !Look(Utf8(file.path)).exists) continue;
+        lines.push_back("refreshed file " + std::to_string(file.id) + " " + Quote(written) + " -> " + Quote(file.path) +
+                        " (found by its relative path)");
+        ++refreshed;
+    }
 
     std::vector<sim::MediaFile*> missing;
-    std::set<std::string> names;
+    std::set<std::string> keys;
     for (const auto& file : session.files) {
         if (Look(Utf8(file->path)).exists) continue;
         missing.push_back(file.get());
         const std::string name = FileName(Utf8(file->path));
-        if (!name.empty()) names.insert(name);
+        if (!name.empty()) keys.insert(MatchKey(name, loose));
     }
-    const auto found = FindByName(folders, names, run.progress());
+    const auto found = FindByName(folders, keys, loose, run.progress());
 
     // The report goes where the document does not.
     std::ostream& report = output == kStandardOutput ? std::cerr : std::cout;
-    std::vector<std::string> lines;
     size_t relinked = 0;
     size_t ambiguous = 0;
     for (sim::MediaFile* file : missing) {
-        const auto candidates = found.find(FileName(Utf8(file->path)));
-        if (file->path.empty() || candidates == found.end()) {
+        const std::string name = FileName(Utf8(file->path));
+        const std::vector<fs::path> paths = file->path.empty() ? std::vector<fs::path>() : Candidates(found, name, loose);
+        if (paths.empty()) {
             lines.push_back("still missing " + FileTitle(*file));
             continue;
         }
-        const std::vector<fs::path>& paths = candidates->second;
-        if (paths.size() > 1) {
+        const bool copies = paths.size() > 1 && IdenticalContents(paths);
+        if (paths.size() > 1 && !copies) {
             std::string line = "ambiguous " + FileTitle(*file) + ":";
             for (size_t i = 0; i < paths.size(); ++i) {
                 line += std::string(i ? ", " : " ") + Quote(Utf8Name(paths[i])) + " (" +
@@ -183,19 +269,25 @@ int Relink(Tool& tool, const Operands& operands) {
             continue;
         }
         const std::u16string path = qelcore::utility::UTF8to16(Utf8Name(paths[0]));
-        lines.push_back("relinked " + FileTitle(*file) + " -> " + Quote(path));
+        std::string line = "relinked " + FileTitle(*file) + " -> " + Quote(path);
+        const std::string taken = Utf8Name(paths[0].filename());
+        if (taken != name) line += " (a loose match: " + Quote(taken) + " for " + Quote(name) + ")";
+        if (copies) line += " (one of " + std::to_string(paths.size()) + " identical copies)";
+        lines.push_back(line);
         file->path = path;
         ++relinked;
     }
     const size_t stillMissing = missing.size() - relinked - ambiguous;
 
-    if (inPlace && relinked == 0) {
+    if (inPlace && relinked + refreshed == 0) {
         Fail("nothing relinked; " + input + " left unchanged");
     } else if (!run.Export(session, output, input)) {
         return kExitFailed;
     }
     for (const std::string& line : lines) report << line << "\n";
-    report << relinked << " relinked, " << ambiguous << " ambiguous, " << stillMissing << " still missing\n";
+    report << relinked << " relinked, " << ambiguous << " ambiguous, " << stillMissing << " still missing";
+    if (refreshed) report << ", " << refreshed << " refreshed";
+    report << "\n";
     return ambiguous + stillMissing == 0 ? kExitOk : kExitFailed;
 }
 

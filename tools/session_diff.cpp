@@ -60,7 +60,7 @@ Path With(Path path, std::string text, bool member) {
 
 class Comparison {
 public:
-    explicit Comparison(std::vector<std::string>& out) : out_(out) {}
+    explicit Comparison(std::vector<Difference>& out) : out_(out) {}
 
     void Objects(const Json& before, const Json& after, const Path& path) {
         for (const auto& [name, value] : before.items()) {
@@ -76,11 +76,12 @@ private:
     void Member(const std::string& name, const Json& before, const Json& after, const Path& path) {
         if (before == after) return;
         if (before.is_object() && after.is_object()) return Objects(before, after, With(path, name, true));
-        if (before.is_null() && after.is_object()) return Report(Where(path, name) + ": added");
-        if (before.is_object() && after.is_null()) return Report(Where(path, name) + ": removed");
+        if (before.is_null() && after.is_object()) return Report(Where(path, name), Difference::Kind::Added, before, after);
+        if (before.is_object() && after.is_null())
+            return Report(Where(path, name), Difference::Kind::Removed, before, after);
         const ListKind* kind = FindList(name);
         if (kind && AllObjects(before) && AllObjects(after)) return List(*kind, before, after, path);
-        Report(Where(path, name) + ": " + JsonText(before) + " -> " + JsonText(after));
+        Report(Where(path, name), Difference::Kind::Changed, before, after);
     }
 
     // Items are matched by key and, among items with the same key, by
@@ -96,14 +97,16 @@ private:
             const Path itemPath = With(path, Label(kind, item, i), false);
             const auto found = afterByKey.find(Key(kind, item, i, seen));
             if (found == afterByKey.end()) {
-                Report(Where(itemPath) + Named(item) + ": removed");
+                Report(Where(itemPath) + Named(item), Difference::Kind::Removed, item, Json());
                 continue;
             }
             matched[found->second] = true;
             Objects(item, after[found->second], itemPath);
         }
         for (size_t k = 0; k < after.size(); ++k) {
-            if (!matched[k]) Report(Where(With(path, Label(kind, after[k], k), false)) + Named(after[k]) + ": added");
+            if (!matched[k])
+                Report(Where(With(path, Label(kind, after[k], k), false)) + Named(after[k]), Difference::Kind::Added,
+                       Json(), after[k]);
         }
     }
 
@@ -123,13 +126,26 @@ private:
         return key + "#" + std::to_string(seen[key]++);
     }
 
+    // The label repeats on every line of the object's differences, so a
+    // long name is cut (the id beside it tells the object).
     static std::string Label(const ListKind& kind, const Json& item, size_t position) {
         std::string label(kind.label);
         label += " " + (kind.key.empty() || !item.contains(kind.key) ? std::to_string(position)
                                                                       : JsonText(item[std::string(kind.key)]));
         const auto name = item.find("name");
-        if (name != item.end() && name->is_string() && !name->get<std::string>().empty()) label += " " + JsonText(*name);
+        if (name != item.end() && name->is_string() && !name->get<std::string>().empty())
+            label += " " + ShortName(name->get<std::string>());
         return label;
+    }
+
+    static std::string ShortName(const std::string& name) {
+        static constexpr size_t kLongest = 40;  // bytes of UTF-8
+        if (name.size() <= kLongest) return JsonText(name);
+        size_t cut = kLongest - 8;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+        std::string shown = JsonText(name.substr(0, cut));
+        shown.insert(shown.size() - 1, "\u2026");
+        return shown;
     }
 
     // What names an added or removed file: its path.
@@ -138,16 +154,44 @@ private:
         return path != item.end() && !item.contains("name") ? " " + JsonText(*path) : std::string();
     }
 
-    void Report(std::string line) { out_.push_back(std::move(line)); }
+    void Report(std::string where, Difference::Kind kind, const Json& before, const Json& after) {
+        out_.push_back({std::move(where), kind, before, after});
+    }
 
-    std::vector<std::string>& out_;
+    std::vector<Difference>& out_;
 };
 
 }  // namespace
 
-std::vector<std::string> SessionDifferences(const Json& before, const Json& after) {
-    std::vector<std::string> out;
+std::vector<Difference> SessionDifferences(const Json& before, const Json& after) {
+    std::vector<Difference> out;
     Comparison(out).Objects(before, after, {});
+    return out;
+}
+
+std::string DifferenceText(const Difference& difference) {
+    switch (difference.kind) {
+        case Difference::Kind::Added:
+            return difference.where + ": added";
+        case Difference::Kind::Removed:
+            return difference.where + ": removed";
+        case Difference::Kind::Changed:
+            break;
+    }
+    return difference.where + ": " + JsonText(difference.before) + " -> " + JsonText(difference.after);
+}
+
+Json DifferencesJson(const std::vector<Difference>& differences) {
+    Json out = Json::array();
+    for (const Difference& difference : differences) {
+        const char* change = difference.kind == Difference::Kind::Added     ? "added"
+                             : difference.kind == Difference::Kind::Removed ? "removed"
+                                                                            : "changed";
+        out.push_back({{"where", difference.where},
+                       {"change", change},
+                       {"before", difference.before},
+                       {"after", difference.after}});
+    }
     return out;
 }
 

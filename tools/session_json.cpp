@@ -1,6 +1,8 @@
 #include "tools/session_json.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,47 @@ Json Number(double value) {
 Json Number(float value) {
     if (!std::isfinite(value)) return Number(static_cast<double>(value));
     return std::stod(sim::journal::Shortest(value));
+}
+
+// The words the document writes for a host code; a code without a word is
+// shown as its number, as the document then writes it.
+struct Word {
+    const char* word;
+    int64_t code;
+};
+
+constexpr Word kFadeTypes[] = {{"log", 0}, {"cosine", 1}};
+constexpr Word kCrossFadeLinks[] = {{"linkedSymmetric", 0}, {"linkedAsymmetric", 1}};
+constexpr Word kStretchModes[] = {{"off", 0}, {"realtime", 1}, {"rendered", 2}};
+constexpr Word kStretchTypes[] = {{"normal", 0}, {"solo", 1}, {"varispeed", 2}};
+constexpr Word kStretchQualities[] = {{"high", 0}, {"medium", 1}, {"low", 2}};
+constexpr Word kChannelLayouts[] = {{"mono", 1}, {"stereo", 2}, {"fivePointOne", 6}};
+constexpr Word kTrackKinds[] = {{"audioTrack", sim::kAudioTrack},
+                                {"busTrack", sim::kBusTrack},
+                                {"masterTrack", sim::kMasterTrack},
+                                {"metronomeTrack", sim::kMetronomeTrack}};
+// Every time code variant is written as one word; its frame rate and flags
+// tell them apart.
+constexpr Word kTimeFormats[] = {{"timeFormatDecimal", 0},  {"timeFormatSamples", 1},  {"timeFormatTimeCode", 2},
+                                 {"timeFormatTimeCode", 3}, {"timeFormatTimeCode", 4}, {"timeFormatBarsAndBeats", 6},
+                                 {"timeFormatTimeCode", 12}, {"timeFormatTimeCode", 13}, {"timeFormatTimeCode", 14}};
+
+constexpr Word kSoundSets[] = {{"african1", 0}, {"african2", 1}, {"beeps", 2},  {"cymbals", 3}, {"kit", 4},
+                               {"latin1", 5},   {"latin2", 6},   {"latin3", 7}, {"sticks", 8},  {"tabla", 9}};
+constexpr Word kBeats[] = {{"none", 0}, {"downBeat", 1}, {"upBeat", 2}, {"subdivision", 3}};
+
+template <size_t N>
+Json Worded(int64_t code, const Word (&words)[N]) {
+    for (const Word& entry : words) {
+        if (entry.code == code) return entry.word;
+    }
+    return code;
+}
+
+Json Beats(const std::vector<int32_t>& pattern) {
+    Json beats = Json::array();
+    for (const int32_t beat : pattern) beats.push_back(Worded(beat, kBeats));
+    return beats;
 }
 
 Json Hex(const std::vector<uint8_t>& bytes) {
@@ -111,18 +154,18 @@ Json Fade(const std::unique_ptr<sim::Fade>& fade) {
     if (!fade) return Json();
     return {{"startPoint", fade->startPoint},
             {"endPoint", fade->endPoint},
-            {"type", fade->type},
+            {"type", Worded(fade->type, kFadeTypes)},
             {"shape", fade->shape},
-            {"crossFadeLinkType", fade->crossFadeLinkType}};
+            {"crossFadeLinkType", Worded(fade->crossFadeLinkType, kCrossFadeLinks)}};
 }
 
 Json Stretch(const std::unique_ptr<sim::ClipStretch>& stretch) {
     if (!stretch) return Json();
-    return {{"mode", stretch->mode},
-            {"type", stretch->type},
+    return {{"mode", Worded(stretch->mode, kStretchModes)},
+            {"type", Worded(stretch->type, kStretchTypes)},
             {"ratio", Number(stretch->ratio)},
             {"pitchAdjustment", Number(stretch->pitchAdjustment)},
-            {"quality", stretch->quality},
+            {"quality", Worded(stretch->quality, kStretchQualities)},
             {"transientSensitivity", stretch->transientSensitivity},
             {"adaptiveWindowSize", stretch->adaptiveWindowSize},
             {"preserveFormants", stretch->preserveFormants}};
@@ -181,13 +224,13 @@ Json Track(const sim::Track& track) {
     Json out;
     out["id"] = track.id;
     out["index"] = track.index;
-    out["kind"] = track.kind;
+    out["kind"] = Worded(track.kind, kTrackKinds);
     out["selected"] = track.selected;
     out["hue"] = Number(track.hue);
     out["minimized"] = track.minimized;
     out["name"] = Text(track.name);
     out["height"] = track.height;
-    out["channelType"] = track.channelType;
+    out["channelType"] = Worded(track.channelType, kChannelLayouts);
     out["solo"] = track.solo;
     out["recordArmed"] = track.recordArmed;
     out["monitoring"] = track.monitoring;
@@ -264,7 +307,7 @@ Json SessionJson(const sim::Session& session) {
     out["name"] = Text(session.name);
     out["formatDescription"] = Text(session.formatDescription);
     out["sampleRate"] = session.sampleRate;
-    out["channelType"] = session.channelType;
+    out["channelType"] = Worded(session.channelType, kChannelLayouts);
     out["duration"] = session.duration;
     out["bitDepth"] = session.bitDepth;
     Json files = Json::array();
@@ -278,15 +321,22 @@ Json SessionJson(const sim::Session& session) {
     out["files"] = files;
     Json tracks = Json::array();
     for (const auto& track : session.tracks) tracks.push_back(Track(*track));
+    // The metronome's track is listed with the others, marked as its.
+    const sim::Metronome* metronome = session.metronome.get();
+    if (metronome && metronome->track) {
+        Json track = Track(*metronome->track);
+        track["metronome"] = true;
+        tracks.push_back(std::move(track));
+    }
     out["tracks"] = tracks;
     Json videoTracks = Json::array();
     for (const auto& track : session.videoTracks) videoTracks.push_back(VideoTrack(*track));
     out["videoTracks"] = videoTracks;
-    if (const sim::Metronome* metronome = session.metronome.get()) {
+    if (metronome) {
         out["metronome"] = {{"enabled", metronome->enabled},
-                            {"soundSet", metronome->soundSet},
-                            {"pattern", metronome->pattern},
-                            {"track", metronome->track ? Track(*metronome->track) : Json()}};
+                            {"soundSet", Worded(metronome->soundSet, kSoundSets)},
+                            {"pattern", Beats(metronome->pattern)},
+                            {"trackId", metronome->track ? Json(metronome->track->id) : Json()}};
     } else {
         out["metronome"] = nullptr;
     }
@@ -309,7 +359,7 @@ Json SessionJson(const sim::Session& session) {
                         {"trackControlsWidth", view.trackControlsWidth},
                         {"verticalScrollOffset", view.verticalScrollOffset}};
     const sim::TimeFormat& format = session.timeFormat;
-    out["timeFormat"] = {{"code", format.code},
+    out["timeFormat"] = {{"code", Worded(format.code, kTimeFormats)},
                          {"timeCodeFrameRate", format.timeCodeFrameRate},
                          {"ntsc", format.ntsc},
                          {"dropFrame", format.dropFrame},
@@ -337,5 +387,7 @@ Json SessionJson(const sim::Session& session) {
 }
 
 std::string JsonText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string JsonDocument(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace) + "\n"; }
 
 }  // namespace vspl::tool

@@ -20,4 +20,8 @@ Json SessionJson(const sim::Session& session);
 // The text of a JSON value for people: compact, non-ASCII kept.
 std::string JsonText(const Json& value);
 
+// A JSON document for output: indented by two, ending with a line feed,
+// bytes that are not UTF-8 replaced.
+std::string JsonDocument(const Json& value);
+
 }  // namespace vspl::tool

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <system_error>
@@ -82,7 +83,8 @@ bool PathExists(const std::u16string& path) {
 
 class Summary {
 public:
-    Summary(const sim::Session& session, std::ostream& out) : session_(session), out_(out) {
+    Summary(const sim::Session& session, std::ostream& out, bool clips)
+        : session_(session), out_(out), clips_(clips) {
         for (const auto& file : session.files) fileIds_.insert(file->id);
     }
 
@@ -133,14 +135,31 @@ private:
              << " video\n";
     }
 
+    // A list longer than kFoldAbove shows its first kFoldedFiles files and
+    // counts the rest (vmtx media lists them all).
+    static constexpr size_t kFoldAbove = 20;
+    static constexpr size_t kFoldedFiles = 10;
+
     void PrintFiles() {
-        out_ << "Media files (" << session_.files.size() << "):\n";
-        for (const auto& file : session_.files) {
-            out_ << "  " << file->id << " " << Quote(file->path);
-            if (!file->mediaHandler.empty()) out_ << " [" << qelcore::utility::UTF16to8(file->mediaHandler) << "]";
-            if (!PathExists(file->path)) out_ << " (missing)";
+        const auto& files = session_.files;
+        out_ << "Media files (" << files.size() << "):\n";
+        const size_t shown = files.size() > kFoldAbove ? kFoldedFiles : files.size();
+        size_t missingBeyond = 0;
+        for (size_t i = 0; i < files.size(); ++i) {
+            const sim::MediaFile& file = *files[i];
+            const bool missing = !PathExists(file.path);
+            if (i >= shown) {
+                missingBeyond += missing ? 1 : 0;
+                continue;
+            }
+            out_ << "  " << file.id << " " << Quote(file.path);
+            if (!file.mediaHandler.empty()) out_ << " [" << qelcore::utility::UTF16to8(file.mediaHandler) << "]";
+            if (missing) out_ << " (missing)";
             out_ << "\n";
         }
+        if (shown == files.size()) return;
+        out_ << "  ... " << files.size() - shown << " more, " << missingBeyond
+             << " of them missing (vmtx media lists every file)\n";
     }
 
     // `title` names the track: its kind and id, or what it belongs to.
@@ -162,6 +181,7 @@ private:
         for (const auto& clip : track.clips) files.insert(clip->fileId);
         out_ << "  clips: " << track.clips.size() << FilesUsed(files);
         out_ << "\n";
+        PrintClips(track.clips);
     }
 
     void PrintVideoTrack(const sim::VideoTrack& track) {
@@ -169,6 +189,19 @@ private:
         for (const auto& clip : track.clips) files.insert(clip->fileId);
         out_ << "Video track " << track.id << " " << Quote(track.name) << ": "
              << Plural(track.clips.size(), "clip", "clips") << FilesUsed(files) << "\n";
+        PrintClips(track.clips);
+    }
+
+    // With --clips: "    clip 7 "Take 1": file 2, at 48000, 96000 samples from 0".
+    template <class Clip>
+    void PrintClips(const std::vector<std::unique_ptr<Clip>>& clips) {
+        if (!clips_) return;
+        for (const auto& clip : clips) {
+            out_ << "    clip " << clip->id;
+            if (!clip->name.empty()) out_ << " " << Quote(clip->name);
+            out_ << ": file " << clip->fileId << ", at " << clip->startPoint << ", " << clip->sourceDuration
+                 << " samples from " << clip->sourceInPoint << "\n";
+        }
     }
 
     void PrintClipGroups() {
@@ -212,18 +245,19 @@ private:
     // Media files no clip uses, and clips whose file id names no media file.
     void PrintReferences() {
         const MediaUses uses = FindMediaUses(session_);
-        const std::vector<std::string>& dangling = uses.dangling;
+        const std::vector<ClipUse>& dangling = uses.dangling;
         std::set<int32_t> unused;
         for (const int32_t id : fileIds_) {
             if (!uses.clipsOfFile.count(id)) unused.insert(id);
         }
         out_ << "Unused media files: " << (unused.empty() ? "none" : IdList(unused)) << "\n";
         out_ << "Clips naming no media file: " << (dangling.empty() ? "none" : std::to_string(dangling.size())) << "\n";
-        for (const std::string& clip : dangling) out_ << "  " << clip << "\n";
+        for (const ClipUse& clip : dangling) out_ << "  " << clip.TextWithFile() << "\n";
     }
 
     const sim::Session& session_;
     std::ostream& out_;
+    bool clips_;
     std::set<int32_t> fileIds_;
 };
 
@@ -252,6 +286,20 @@ Json TrackJson(const sim::Track& track) {
     return out;
 }
 
+template <class Clip>
+Json ClipListJson(const std::vector<std::unique_ptr<Clip>>& clips) {
+    Json list = Json::array();
+    for (const auto& clip : clips) {
+        list.push_back({{"id", clip->id},
+                        {"name", Utf8(clip->name)},
+                        {"fileId", clip->fileId},
+                        {"startPoint", clip->startPoint},
+                        {"sourceInPoint", clip->sourceInPoint},
+                        {"sourceDuration", clip->sourceDuration}});
+    }
+    return list;
+}
+
 Json PortsJson(const std::u16string& device, const std::vector<sim::Port>& ports) {
     Json list = Json::array();
     for (const sim::Port& port : ports) list.push_back({{"id", port.id}, {"name", Utf8(port.name)}});
@@ -260,33 +308,39 @@ Json PortsJson(const std::u16string& device, const std::vector<sim::Port>& ports
 
 }  // namespace
 
+std::string ClipUse::Text() const {
+    return std::string(video ? "video track " : "track ") + std::to_string(trackId) + " clip " + std::to_string(clipId);
+}
+
+std::string ClipUse::TextWithFile() const { return Text() + " (file " + std::to_string(fileId) + ")"; }
+
+Json ClipUsesJson(const std::vector<ClipUse>& clips) {
+    Json list = Json::array();
+    for (const ClipUse& clip : clips) {
+        list.push_back({{"video", clip.video}, {"trackId", clip.trackId}, {"clipId", clip.clipId}, {"fileId", clip.fileId}});
+    }
+    return list;
+}
+
 MediaUses FindMediaUses(const sim::Session& session) {
     std::set<int32_t> fileIds;
     for (const auto& file : session.files) fileIds.insert(file->id);
     MediaUses uses;
-    const auto visit = [&](const std::string& clip, int32_t fileId) {
-        if (fileIds.count(fileId)) {
-            uses.clipsOfFile[fileId].push_back(clip);
-        } else {
-            uses.dangling.push_back(clip + " (file " + std::to_string(fileId) + ")");
-        }
+    const auto visit = [&](const ClipUse& use) {
+        (fileIds.count(use.fileId) ? uses.clipsOfFile[use.fileId] : uses.dangling).push_back(use);
     };
     for (const auto& track : session.tracks) {
-        for (const auto& clip : track->clips) {
-            visit("track " + std::to_string(track->id) + " clip " + std::to_string(clip->id), clip->fileId);
-        }
+        for (const auto& clip : track->clips) visit({false, track->id, clip->id, clip->fileId});
     }
     for (const auto& track : session.videoTracks) {
-        for (const auto& clip : track->clips) {
-            visit("video track " + std::to_string(track->id) + " clip " + std::to_string(clip->id), clip->fileId);
-        }
+        for (const auto& clip : track->clips) visit({true, track->id, clip->id, clip->fileId});
     }
     return uses;
 }
 
-void PrintSummary(const sim::Session& session, std::ostream& out) { Summary(session, out).Print(); }
+void PrintSummary(const sim::Session& session, std::ostream& out, bool clips) { Summary(session, out, clips).Print(); }
 
-Json SummaryJson(const sim::Session& session) {
+Json SummaryJson(const sim::Session& session, bool clips) {
     Json out;
     out["name"] = Utf8(session.name);
     out["sampleRate"] = session.sampleRate;
@@ -311,7 +365,10 @@ Json SummaryJson(const sim::Session& session) {
     }
     out["files"] = files;
     Json tracks = Json::array();
-    for (const auto& track : session.tracks) tracks.push_back(TrackJson(*track));
+    for (const auto& track : session.tracks) {
+        tracks.push_back(TrackJson(*track));
+        if (clips) tracks.back()["clipList"] = ClipListJson(track->clips);
+    }
     out["tracks"] = tracks;
     Json videoTracks = Json::array();
     for (const auto& track : session.videoTracks) {
@@ -319,6 +376,7 @@ Json SummaryJson(const sim::Session& session) {
         for (const auto& clip : track->clips) used.insert(clip->fileId);
         videoTracks.push_back(
             {{"id", track->id}, {"name", Utf8(track->name)}, {"clips", track->clips.size()}, {"files", used}});
+        if (clips) videoTracks.back()["clipList"] = ClipListJson(track->clips);
     }
     out["videoTracks"] = videoTracks;
     Json groups = Json::array();
@@ -343,26 +401,13 @@ Json SummaryJson(const sim::Session& session) {
     out["audioDevice"] = {{"input", PortsJson(session.inputDevice, session.inputPorts)},
                           {"output", PortsJson(session.outputDevice, session.outputPorts)}};
 
-    std::set<int32_t> used;
-    Json dangling = Json::array();
-    const auto visit = [&](bool video, uint32_t trackId, int32_t clipId, int32_t fileId) {
-        used.insert(fileId);
-        if (!fileIds.count(fileId)) {
-            dangling.push_back({{"video", video}, {"trackId", trackId}, {"clipId", clipId}, {"fileId", fileId}});
-        }
-    };
-    for (const auto& track : session.tracks) {
-        for (const auto& clip : track->clips) visit(false, track->id, clip->id, clip->fileId);
-    }
-    for (const auto& track : session.videoTracks) {
-        for (const auto& clip : track->clips) visit(true, track->id, clip->id, clip->fileId);
-    }
+    const MediaUses uses = FindMediaUses(session);
     Json unused = Json::array();
     for (const int32_t id : fileIds) {
-        if (!used.count(id)) unused.push_back(id);
+        if (!uses.clipsOfFile.count(id)) unused.push_back(id);
     }
     out["unusedFiles"] = unused;
-    out["clipsNamingNoFile"] = dangling;
+    out["clipsNamingNoFile"] = ClipUsesJson(uses.dangling);
     out["messages"] = session.messages;
     return out;
 }

@@ -15,17 +15,33 @@ class Session;
 
 namespace vspl::tool {
 
-// Which clips use each media file ("track 3 clip 7", "video track 1 clip 2"),
-// and the clips whose file id names no media file ("... (file 9)").
+// A clip and the media file id it names.
+struct ClipUse {
+    bool video = false;
+    uint32_t trackId = 0;
+    int32_t clipId = 0;
+    int32_t fileId = 0;
+
+    std::string Text() const;        // "track 3 clip 7", "video track 1 clip 2"
+    std::string TextWithFile() const;  // "track 3 clip 7 (file 9)"
+};
+
+// [{"video", "trackId", "clipId", "fileId"}, ...]
+Json ClipUsesJson(const std::vector<ClipUse>& clips);
+
+// Which clips use each media file, and the clips whose file id names no
+// media file.
 struct MediaUses {
-    std::map<int32_t, std::vector<std::string>> clipsOfFile;
-    std::vector<std::string> dangling;
+    std::map<int32_t, std::vector<ClipUse>> clipsOfFile;
+    std::vector<ClipUse> dangling;
 };
 MediaUses FindMediaUses(const sim::Session& session);
 
-void PrintSummary(const sim::Session& session, std::ostream& out);
+// `clips`: each track's clips, one a line. A long media list is folded.
+void PrintSummary(const sim::Session& session, std::ostream& out, bool clips = false);
 
-// The same summary as JSON, for `vmtx info --json`.
-Json SummaryJson(const sim::Session& session);
+// The same summary as JSON, for `vmtx info --json`; with `clips`, each
+// track holds its clips in "clipList".
+Json SummaryJson(const sim::Session& session, bool clips = false);
 
 }  // namespace vspl::tool

@@ -45,8 +45,7 @@ void WriteViewPage(const sim::Session& session, std::ostream& out) {
 
 int View(Tool& tool, const Operands& operands) {
     Arguments arguments;
-    if (!arguments.Parse(operands, {{"-o", true}})) return tool.Misuse(arguments.problem());
-    if (arguments.positional().size() != 1) return tool.Misuse();
+    if (!arguments.Parse(operands, {{"-o", true}}, {"FILE"})) return tool.Misuse(arguments.problem());
     const std::string& input = arguments.positional()[0];
     const std::string output = arguments.Has("-o") ? arguments.Value("-o") : DefaultOutput(input);
     if (output == input) return tool.Misuse("the page would overwrite " + input);

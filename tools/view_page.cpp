@@ -118,9 +118,9 @@ const fixed = (value) => Math.round(value * 100) / 100;
 const format = session.timeFormat;
 const tempo = session.tempo;
 const frameRate = format.timeCodeFrameRate > 0 ? format.timeCodeFrameRate : format.customFrameRate > 0 ? format.customFrameRate : 30;
-const timeCode = [2, 3, 4, 12, 13, 14].includes(format.code);
-const bars = format.code === 6 && tempo.beatsPerMinute > 0 && tempo.beatsPerBar > 0;
-const formatName = format.code === 1 ? "samples" : timeCode ? `time code, ${frameRate} fps${format.ntsc ? " NTSC" : ""}${format.dropFrame ? " drop frame" : ""}`
+const timeCode = format.code === "timeFormatTimeCode";
+const bars = format.code === "timeFormatBarsAndBeats" && tempo.beatsPerMinute > 0 && tempo.beatsPerBar > 0;
+const formatName = format.code === "timeFormatSamples" ? "samples" : timeCode ? `time code, ${frameRate} fps${format.ntsc ? " NTSC" : ""}${format.dropFrame ? " drop frame" : ""}`
   : bars ? "bars and beats" : "seconds";
 const two = (n) => String(n).padStart(2, "0");
 function clock(seconds, digits) {
@@ -132,7 +132,7 @@ function clock(seconds, digits) {
 }
 function timeText(samples, step) {
   const seconds = samples / rate;
-  if (format.code === 1) return String(Math.round(samples));
+  if (format.code === "timeFormatSamples") return String(Math.round(samples));
   if (timeCode) {
     const frames = Math.round(Math.abs(seconds) * frameRate * (format.ntsc ? 1000 / 1001 : 1));
     const f = frames % frameRate, whole = Math.floor(frames / frameRate);
@@ -147,7 +147,7 @@ function timeText(samples, step) {
 }
 // Ruler steps in samples, the smallest of which leaves room for a label.
 function rulerSteps() {
-  if (format.code === 1) return [1, 2, 5].flatMap((k) => [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10].map((e) => k * 10 ** e));
+  if (format.code === "timeFormatSamples") return [1, 2, 5].flatMap((k) => [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10].map((e) => k * 10 ** e));
   if (bars) {
     const beat = rate * 60 / tempo.beatsPerMinute;
     return [1, 2, 4, 8, 16, 32, 64, 128, 256].map((n) => n * beat * tempo.beatsPerBar).concat([beat]);
@@ -159,12 +159,12 @@ function rulerSteps() {
 }
 
 // Lanes in track order: audio, bus and master tracks, video tracks, the metronome.
-const kinds = { 1: "audio", 2: "bus", 3: "master", 4: "metronome" };
+const kinds = { audioTrack: "audio", busTrack: "bus", masterTrack: "master", metronomeTrack: "metronome" };
 const byIndex = (a, b) => a.index - b.index;
 const lanes = [];
-for (const track of [...session.tracks].sort(byIndex)) lanes.push({ track, kind: kinds[track.kind] || `kind ${track.kind}`, video: false });
+for (const track of session.tracks.filter((t) => !t.metronome).sort(byIndex)) lanes.push({ track, kind: kinds[track.kind] || `kind ${track.kind}`, video: false });
 for (const track of [...session.videoTracks].sort(byIndex)) lanes.push({ track, kind: "video", video: true });
-if (session.metronome && session.metronome.track) lanes.push({ track: session.metronome.track, kind: "metronome", video: false });
+for (const track of session.tracks.filter((t) => t.metronome)) lanes.push({ track, kind: "metronome", video: false });
 
 const files = new Map(session.files.map((file) => [file.id, file]));
 const missingFiles = new Set(summary.files.filter((file) => file.missing).map((file) => file.id));

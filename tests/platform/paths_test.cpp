@@ -81,6 +81,9 @@ constexpr FromPathCase kFromPaths[] = {
     {"../Media/b.wav", "/Sessions/a.vmtx", "/Media/b.wav"},
     {"Media/b.wav", "/Sessions/a.vmtx", "/Sessions/Media/b.wav"},
     {"/Media/b.wav", "/Sessions/a.vmtx", "/Media/b.wav"},
+    // Written on Windows.
+    {R"(Media\b.wav)", "/Sessions/a.vmtx", "/Sessions/Media/b.wav"},
+    {R"(..\Media\.\b.wav)", "/Sessions/Chor/a.vmtx", "/Sessions/Media/b.wav"},
 };
 
 constexpr RelativeCase kRelativePaths[] = {
@@ -128,6 +131,27 @@ TEST(Paths, PathsResolveAsTheFilesystemLibraryDoes) {
     }
     // An unpaired surrogate reads as U+FFFD, a pair as its character.
     EXPECT_EQ(MakeFileFromPath(u"x\xD800/\xD83C\xDFB5", File(u"/S/a.vmtx")).Path(), u"/S/x\xFFFD/\xD83C\xDFB5");
+}
+#endif
+
+#ifndef _WIN32
+// ".." leaves the folder the session really lies in, as the system resolves
+// it, when the session is reached through a symbolic link to its folder;
+// other relative paths keep the folder as named.
+TEST(Paths, ParentNamesLeaveTheFolderTheSessionReallyLiesIn) {
+    test::ScratchFolder folder;
+    const std::filesystem::path real = std::filesystem::canonical(folder.Folder());
+    std::filesystem::create_directories(real / "projects/song");
+    std::filesystem::create_directories(real / "projects/media");
+    std::filesystem::create_symlink(real / "projects/song", real / "link");
+    folder.Write("projects/media/a.wav", "RIFF");
+    const File session(ToUtf16((real / "link/session.vmtx").string()));
+    for (int call = 0; call < 2; ++call) {  // the second from what the first kept
+        const File found = MakeFileFromPath(u"../media/a.wav", session);
+        EXPECT_EQ(ToUtf8(found.Path()), (real / "projects/media/a.wav").string());
+        EXPECT_TRUE(found.Exists());
+        EXPECT_EQ(ToUtf8(MakeFileFromPath(u"media/b.wav", session).Path()), (real / "link/media/b.wav").string());
+    }
 }
 #endif
 

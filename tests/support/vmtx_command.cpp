@@ -12,10 +12,11 @@ std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
-    std::string command = ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx");
+Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arguments, const std::string& input,
+                const std::string& environment) {
+    std::string command = environment + " " + ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx");
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
-    command += " >" + ShellQuoted(folder.Path("stdout")) + " 2>" + ShellQuoted(folder.Path("stderr")) + " </dev/null";
+    command += " >" + ShellQuoted(folder.Path("stdout")) + " 2>" + ShellQuoted(folder.Path("stderr")) + " <" + ShellQuoted(input);
     const int raw = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -105,8 +105,56 @@ const Case kCases[] = {
      R"(<vmtx><session>
   <tracks><audioTrack id="3" select="1"><audioClip id="7" fileID="9"/></audioTrack></tracks>
 </session></vmtx>)",
-     "FILE:2:41: error: value '1' not in enumeration\n"
+     "FILE:2:41: error: audioTrack attribute select=\"1\": it takes true or false\n"
      "FILE: error: track 3 \"\" / clip 7 names media file 9, which the files section lacks\n",
+     1},
+    {"misspelled elements and attributes warn with the nearest known name; names in a namespace do not",
+     R"(<vmtx xmlns:x="urn:x"><session><tracks><audioTrack id="3">
+  <audioClp id="9"/><fadeIn/><zzz/><x:later/>
+  <audioClip id="7" fileID="1" startPiont="5" STARTPOINT="6" x:note="n" crossFadeHeadClipID="-1" crossFadeTailClipID="-1"/>
+</audioTrack></tracks></session><files><file id="1"/></files></vmtx>)",
+     "FILE:2:21: warning: element audioClp is not one the reader knows; it is skipped with all it holds"
+     " (did you mean audioClip?)\n"
+     "FILE:2:36: warning: element zzz is not one the reader knows; it is skipped with all it holds\n"
+     "FILE:3:124: warning: audioClip attribute startPiont is not one the reader knows; it is ignored"
+     " (did you mean startPoint?)\n"
+     "FILE:3:124: warning: audioClip attribute STARTPOINT is not one the reader knows; it is ignored"
+     " (did you mean startPoint?)\n",
+     0},
+    {"attributes the reader reads but does not use",
+     R"(<vmtx><session><tracks>
+  <audioTrack id="3">
+    <audioClip id="7" fileID="1" startPoint="100" sourceInPoint="10" sourceOutPoint="50" endPoint="140"/>
+    <audioClip id="8" fileID="1" startPoint="100" sourceInPoint="10" sourceOutPoint="50" endPoint="200"/>
+  </audioTrack>
+  <videoTrack id="5"><videoClip id="9" fileID="1" looped="false" clipAutoCrossfade="true"/></videoTrack>
+</tracks></session><files><file id="1"/></files></vmtx>)",
+     "FILE:4:106: warning: audioClip attribute endPoint is read but not used: the clip ends at 140"
+     " (startPoint + sourceOutPoint - sourceInPoint), not 200\n"
+     "FILE:6:92: warning: videoClip attribute looped is read but not used: a video clip does not loop\n"
+     "FILE:6:92: warning: videoClip attribute clipAutoCrossfade is read but not used: a video clip has no"
+     " cross-fades\n",
+     0},
+    {"values the reader cannot read name the attribute, the element and what it takes",
+     R"(<vmtx><session><tracks><audioTrack id="3">
+  <audioClip id="7" fileID="1" startPoint="96O00" looped="yes" hue="x">
+    <clipStretch stretchMode="fast"/><fadeIn type="exp"/>
+  </audioClip>
+</audioTrack></tracks></session><files><file id="1"/></files></vmtx>)",
+     "FILE:2:72: error: audioClip attribute startPoint=\"96O00\": it takes a whole number\n"
+     "FILE:2:72: error: audioClip attribute looped=\"yes\": it takes true or false\n"
+     "FILE:2:72: error: audioClip attribute hue=\"x\": it takes a decimal number\n"
+     "FILE:3:38: error: clipStretch attribute stretchMode=\"fast\": it takes off, realtime or rendered or"
+     " a whole number from 0 to 4294967295\n"
+     "FILE:3:58: error: fadeIn attribute type=\"exp\": it takes log, cosine or linear\n",
+     1},
+    {"names with tabs and line feeds are escaped, one finding a line",
+     "<vmtx><session><tracks><audioTrack id=\"3\"><trackParameters><name>Dr\tums\n&#xD;\"1\"</name>"
+     "</trackParameters><audioClip id=\"7\" fileID=\"9\"/></audioTrack></tracks>"
+     "<clipGroups><clipGroup id=\"4\"><name>a\tb</name><item trackID=\"3\" clipID=\"8\"/></clipGroup></clipGroups>"
+     "</session></vmtx>",
+     "FILE: error: track 3 \"Dr\\tums\\n\\r\\\"1\\\"\" / clip 7 names media file 9, which the files section lacks\n"
+     "FILE: error: clip group 4 \"a\\tb\" names clip 8 on track 3, which that track does not hold\n",
      1},
     {"a document the plug-in cannot import", "<session/>",
      "FILE:1:11: error: the root element is 'session', not 'vmtx'\n"
@@ -136,11 +184,17 @@ TEST(VmtxCheck, PrintsFindingsAsJson) {
     "file": ")" + path + R"(",
     "line": 2,
     "column": 41,
-    "message": "value 'yes' not in enumeration"
+    "code": "bad-value",
+    "message": "audioTrack attribute select=\"yes\": it takes true or false"
   },
   {
     "severity": "warning",
     "file": ")" + path + R"(",
+    "code": "no-media-file",
+    "ids": {
+      "track": 3,
+      "clip": 7
+    },
     "message": "track 3 \"\" / clip 7 names no media file"
   }
 ]
@@ -148,6 +202,51 @@ TEST(VmtxCheck, PrintsFindingsAsJson) {
     const Outcome clean = RunVmtx(folder, {"check", "--json", std::string(VMTX_EXAMPLES_DIR) + "/session.vmtx"});
     EXPECT_EQ(clean.status, 0) << "the example has warnings only";
     EXPECT_THAT(clean.out, HasSubstr("\"severity\": \"warning\""));
+}
+
+// --strict makes the warnings about names errors, and only those.
+TEST(VmtxCheck, StrictMakesNameWarningsErrors) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("session.vmtx", R"(<vmtx><session><tracks><audioTrack id="3">
+<audioClp/><audioClip id="7" startPiont="1"/></audioTrack>
+<videoTrack id="4"><videoClip id="8" fileID="-1" looped="true"/></videoTrack></tracks></session></vmtx>)");
+    const Outcome lenient = RunVmtx(folder, {"check", path});
+    EXPECT_EQ(lenient.status, 0) << lenient.out;
+    const Outcome strict = RunVmtx(folder, {"check", path, "--strict"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.out, path + ":2:12: error: element audioClp is not one the reader knows; it is skipped with all it "
+                                 "holds (did you mean audioClip?)\n" +
+                              path + ":2:46: error: audioClip attribute startPiont is not one the reader knows; it is "
+                                     "ignored (did you mean startPoint?)\n" +
+                              path + ":3:65: error: videoClip attribute looped is read but not used: a video clip does "
+                                     "not loop\n" +
+                              path + ": warning: track 3 \"\" / clip 7 names no media file\n" + path +
+                              ": warning: video track 4 \"\" / clip 8 names no media file\n");
+}
+
+// A document that is not well-formed: one line on standard error, where the
+// parse stopped, and nothing from the import.
+TEST(VmtxCheck, ReportsAParseFailureOnceOnStandardError) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("session.vmtx", "<vmtx><session>\n<tracks></track>");
+    for (const char* format : {"--json", "--strict"}) {
+        const Outcome outcome = RunVmtx(folder, {"check", format, path});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, path + ":2:11: error: expected end of tag 'tracks'\n") << format;
+        EXPECT_EQ(outcome.out, std::string(format) == "--json" ? "[]\n" : "");
+    }
+}
+
+// Every session the generator writes passes the check, whatever its size and seed.
+TEST(VmtxCheck, GeneratedSessionsPass) {
+    ScratchFolder folder;
+    for (const auto& [megabytes, seed] : {std::pair{"0.05", "1"}, {"0.3", "7"}, {"1", "42"}}) {
+        const std::string path = folder.Path(std::string("generated-") + seed + ".vmtx");
+        ASSERT_EQ(RunVmtx(folder, {"generate", path, megabytes, seed}).status, 0);
+        const Outcome outcome = RunVmtx(folder, {"check", "--strict", path});
+        EXPECT_EQ(outcome.status, 0) << megabytes << " MB, seed " << seed;
+        EXPECT_EQ(outcome.out.find("error"), std::string::npos) << outcome.out.substr(0, 2000);
+    }
 }
 
 TEST(VmtxCheck, WrongUseExitsTwoAndAMissingFileOne) {

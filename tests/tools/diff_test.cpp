@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +15,7 @@
 namespace vspl {
 namespace {
 
+using ::testing::HasSubstr;
 using test::Outcome;
 using test::RunVmtx;
 using test::ScratchFolder;
@@ -142,6 +146,27 @@ TEST(VmtxDiff, EachDifferenceIsAPathInTheSessionsTerms) {
     }
 }
 
+// --json: each difference with where it lies, its kind and both values
+// (an added or removed object in full).
+TEST(VmtxDiff, JsonGivesEachDifferenceWithBothValues) {
+    ScratchFolder folder;
+    const std::string a = folder.Write("a.vmtx", kBase);
+    const std::string b = folder.Write("b.vmtx", Edited(kBase, {{R"(endPoint="480")", R"(endPoint="960")"},
+                                                                {R"(<file id="2" absolutePath="/vmtx-media/snare.wav"/>)", ""}}));
+    const Outcome outcome = RunVmtx(folder, {"diff", "--json", a, b});
+    EXPECT_EQ(outcome.status, 1);
+    const nlohmann::json differences = nlohmann::json::parse(outcome.out);
+    ASSERT_EQ(differences.size(), 2u) << outcome.out;
+    EXPECT_EQ(differences[0], nlohmann::json::parse(R"({"where": "file 2 \"/vmtx-media/snare.wav\"",
+        "change": "removed", "before": {"id": 2, "path": "/vmtx-media/snare.wav", "recoveryId": "",
+        "mediaHandler": "", "importerPrivateSettings": ""}, "after": null})"));
+    EXPECT_EQ(differences[1], nlohmann::json::parse(R"({"where": "track 3 \"Drums\" / clip 7 / fadeIn endPoint",
+        "change": "changed", "before": 480, "after": 960})"));
+    const Outcome same = RunVmtx(folder, {"diff", a, a, "--json"});
+    EXPECT_EQ(same.out, "[]\n");
+    EXPECT_EQ(same.status, 0);
+}
+
 // Ports are kept as added, so a document can give two the same id.
 TEST(VmtxDiff, ObjectsWithTheSameIdAreMatchedInTheirOrder) {
     ScratchFolder folder;
@@ -156,6 +181,97 @@ TEST(VmtxDiff, ObjectsWithTheSameIdAreMatchedInTheirOrder) {
     EXPECT_EQ(outcome.status, 1);
 }
 
+// Byte-identical documents in two folders hold the same session for diff
+// and dump, whatever their media paths find there: the paths the document
+// stores, unless --resolve asks where the plug-in finds each file.
+TEST(VmtxDiff, ResultsDoNotDependOnWhereTheDocumentLies) {
+    constexpr char kDocument[] = R"(<vmtx><session/><files>
+  <file id="1" absolutePath="/vmtx-stale/kick.wav" relativePath="media/kick.wav"/>
+  <file id="2" relativePath="media/snare.wav"/>
+</files></vmtx>)";
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder.Path("one/media"));
+    std::filesystem::create_directories(folder.Path("two"));
+    folder.Write("one/media/kick.wav", "RIFF");
+    const std::string one = folder.Write("one/session.vmtx", kDocument);
+    const std::string two = folder.Write("two/session.vmtx", kDocument);
+
+    const Outcome same = RunVmtx(folder, {"diff", one, two});
+    EXPECT_EQ(same.out, "");
+    EXPECT_EQ(same.status, 0);
+    const Outcome dump = RunVmtx(folder, {"dump", one});
+    EXPECT_THAT(dump.out, HasSubstr("\"path\": \"/vmtx-stale/kick.wav\""));
+    EXPECT_THAT(dump.out, HasSubstr("\"path\": \"media/snare.wav\""));
+    EXPECT_EQ(RunVmtx(folder, {"dump", two}).out, dump.out);
+    // Standard input too: git's textconv reads a temporary copy.
+    EXPECT_EQ(RunVmtx(folder, {"dump", "-"}, one).out, dump.out);
+
+    const Outcome resolved = RunVmtx(folder, {"diff", "--resolve", one, two});
+    EXPECT_EQ(resolved.out, "file 1 / path: \"" + folder.Path("one/media/kick.wav") +
+                                "\" -> \"/vmtx-stale/kick.wav\"\n"
+                                "file 2 / path: \"" + folder.Path("one/media/snare.wav") + "\" -> \"" +
+                                folder.Path("two/media/snare.wav") + "\"\n");
+    EXPECT_EQ(resolved.status, 1);
+    EXPECT_THAT(RunVmtx(folder, {"dump", one, "--resolve"}).out,
+                HasSubstr("\"path\": \"" + folder.Path("one/media/kick.wav") + "\""));
+}
+
+// A long name is cut in the label every line repeats; the id tells the object.
+TEST(VmtxDiff, LongNamesAreCutInTheLabels) {
+    const std::string name = "Überlänge " + std::string(200000, 'x');
+    std::string clips;
+    for (int i = 0; i < 100; ++i) clips += "<audioClip id=\"" + std::to_string(i) + "\" fileID=\"1\" startPoint=\"START\"/>";
+    const std::string document = "<vmtx><session><tracks><audioTrack id=\"3\"><trackParameters><name>" + name +
+                                 "</name></trackParameters>" + clips + "</audioTrack></tracks></session></vmtx>";
+    ScratchFolder folder;
+    const std::string a = folder.Write("a.vmtx", std::regex_replace(document, std::regex("START"), "0"));
+    const std::string b = folder.Write("b.vmtx", std::regex_replace(document, std::regex("START"), "5"));
+    const Outcome outcome = RunVmtx(folder, {"diff", a, b});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n') + 1),
+              "track 3 \"Überlänge xxxxxxxxxxxxxxxxxxxx…\" / clip 0 / startPoint: 0 -> 5\n");
+    EXPECT_LT(outcome.out.size(), 100u * 80u);
+}
+
+// git's seven external-diff arguments, and vmtx dump as textconv, run by
+// git itself in a scratch repository as the README sets them up.
+TEST(VmtxDiff, GitRunsGitDiffAndDumpAsTextconv) {
+    if (std::system("command -v git >/dev/null 2>&1") != 0) GTEST_SKIP() << "no git";
+    ScratchFolder folder;
+    const std::string repository = folder.Path("repo");
+    std::filesystem::create_directories(repository + "/sub");
+    folder.Write("repo/sub/song.vmtx", kBase);
+    folder.Write("repo/.gitattributes", "*.vmtx diff=vmtx\n");
+    const std::string vmtx = test::ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx");
+    const std::string git = "cd " + test::ShellQuoted(repository) +
+                            " && GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git -c user.name=t -c user.email=t@t ";
+    const std::string setup = git + "init -q . && " + git + "add . && " + git + "commit -qm one";
+    ASSERT_EQ(std::system(setup.c_str()), 0);
+    folder.Write("repo/sub/song.vmtx", Edited(kBase, {{R"(endPoint="480")", R"(endPoint="960")"}}));
+    folder.Write("repo/new.vmtx", kBase);
+    const std::string out = folder.Path("git.out");
+    const std::string run = git + "config diff.vmtx.command " + test::ShellQuoted(vmtx + " git-diff") + " && " + git +
+                            "add -N new.vmtx && " + git + "diff >" + test::ShellQuoted(out);
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    EXPECT_EQ(test::ReadFile(out), "vmtx diff a/new.vmtx b/new.vmtx\nsession added\n"
+                                   "vmtx diff a/sub/song.vmtx b/sub/song.vmtx\n"
+                                   "track 3 \"Drums\" / clip 7 / fadeIn endPoint: 480 -> 960\n");
+
+    const std::string textconv = git + "config --unset diff.vmtx.command && " + git + "config diff.vmtx.textconv " +
+                                 test::ShellQuoted(vmtx + " dump") + " && " + git + "diff sub/song.vmtx >" +
+                                 test::ShellQuoted(out);
+    ASSERT_EQ(std::system(textconv.c_str()), 0);
+    EXPECT_THAT(test::ReadFile(out), HasSubstr("\n-            \"endPoint\": 480,\n+            \"endPoint\": 960,\n"));
+
+    // Wrong arguments are wrong usage; an input that cannot be imported fails.
+    const Outcome few = RunVmtx(folder, {"git-diff", "song.vmtx", "a", "b"});
+    EXPECT_EQ(few.status, 2);
+    EXPECT_THAT(few.err, ::testing::StartsWith("vmtx git-diff: missing OLD-MODE\n"));
+    const std::string broken = folder.Write("broken.vmtx", "<vmtx>");
+    const Outcome failed = RunVmtx(folder, {"git-diff", "x.vmtx", broken, "0", "100644", broken, "1", "100644"});
+    EXPECT_EQ(failed.status, 1);
+}
+
 TEST(VmtxDiff, AnInputThatCannotBeImportedFails) {
     ScratchFolder folder;
     const std::string good = folder.Write("good.vmtx", kBase);
@@ -163,7 +279,10 @@ TEST(VmtxDiff, AnInputThatCannotBeImportedFails) {
     const Outcome outcome = RunVmtx(folder, {"diff", good, broken});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_THAT(outcome.err, ::testing::HasSubstr("vmtx: import of " + broken + " failed (code -4, import failed)\n"));
+    EXPECT_THAT(outcome.err, ::testing::HasSubstr("vmtx: import of " + broken + " failed: the document is not "
+                                                  "well-formed XML at line 1, column 16: "));
+    // The plug-in read a private copy; its messages name the file given.
+    EXPECT_THAT(outcome.err, ::testing::StartsWith("XML FATAL ERROR: (line: 1, col: 16) [ " + broken + "] "));
     EXPECT_EQ(RunVmtx(folder, {"diff", good}).status, 2);
 }
 

@@ -39,18 +39,25 @@ constexpr char kSession[] = R"(<vmtx version="1.0">
 </vmtx>
 )";
 
+// A value at a JSON pointer, "<absent>" where there is none.
+struct Pointed {
+    const char* pointer;
+    Json expected;
+};
+
+void ExpectValues(const Json& dump, const std::vector<Pointed>& cases) {
+    for (const Pointed& test : cases) {
+        EXPECT_EQ(dump.value(Json::json_pointer(test.pointer), Json("<absent>")), test.expected) << test.pointer;
+    }
+}
+
 TEST(VmtxDump, GivesTheHostsValuesAsJson) {
     ScratchFolder folder;
     const std::string session = folder.Write("s.vmtx", kSession);
     const Outcome outcome = RunVmtx(folder, {"dump", session});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
-    const Json dump = Json::parse(outcome.out);
-    struct Case {
-        const char* pointer;
-        Json expected;
-    };
-    const std::vector<Case> cases = {
+    ExpectValues(Json::parse(outcome.out), {
         {"/name", "Tab\t\"quoted\" & \xF0\x9F\x8E\xBA"},
         {"/sampleRate", 44100},
         {"/files/0/id", 3},
@@ -66,10 +73,7 @@ TEST(VmtxDump, GivesTheHostsValuesAsJson) {
         {"/tracks/0/effectsRack/slots/0/component/presetChunk", "00017f"},
         {"/tracks/0/fader", nullptr},
         {"/metronome", nullptr},
-    };
-    for (const Case& test : cases) {
-        EXPECT_EQ(dump.value(Json::json_pointer(test.pointer), Json("<absent>")), test.expected) << test.pointer;
-    }
+    });
 }
 
 TEST(VmtxDump, IsTheSameForADocumentAndItsRoundTrip) {
@@ -87,6 +91,41 @@ TEST(VmtxDump, IsTheSameForADocumentAndItsRoundTrip) {
     EXPECT_EQ(dump["videoTracks"][0]["clips"][0]["format"]["width"], 1920);
 }
 
+// Where the document writes a word, the dump shows that word; the
+// metronome's track is listed with the other tracks.
+TEST(VmtxDump, UsesTheDocumentsWords) {
+    ScratchFolder folder;
+    const Outcome outcome = RunVmtx(folder, {"dump", std::string(VMTX_EXAMPLES_DIR) + "/session.vmtx"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    ExpectValues(Json::parse(outcome.out), {
+        {"/channelType", "fivePointOne"},
+        {"/tracks/0/kind", "masterTrack"},
+        {"/tracks/1/kind", "busTrack"},
+        {"/tracks/2/kind", "audioTrack"},
+        {"/tracks/2/channelType", "stereo"},
+        {"/tracks/2/clips/0/fadeIn/type", "cosine"},
+        {"/tracks/2/clips/0/fadeIn/shape", 3},
+        {"/tracks/2/clips/0/fadeIn/crossFadeLinkType", "linkedAsymmetric"},
+        {"/tracks/2/clips/0/fadeOut/type", "log"},
+        {"/tracks/2/clips/0/stretch/mode", "rendered"},
+        {"/tracks/2/clips/0/stretch/type", "solo"},
+        {"/tracks/2/clips/0/stretch/quality", "medium"},
+        {"/tracks/4/kind", "metronomeTrack"},
+        {"/tracks/4/metronome", true},
+        {"/tracks/3/metronome", "<absent>"},
+        {"/metronome/trackId", 0},
+        {"/metronome/soundSet", "kit"},
+        {"/metronome/pattern", Json::parse(R"(["downBeat", "upBeat", "subdivision", "upBeat", "none"])")},
+        {"/timeFormat/code", "timeFormatTimeCode"},
+        {"/timeFormat/timeCodeFrameRate", 60},
+    });
+    // A code the document has no word for stays a number.
+    const std::string odd = folder.Write("odd.vmtx", R"(<vmtx><session><tracks><audioTrack id="1">
+<audioClip id="2"><clipStretch stretchMode="7"/></audioClip></audioTrack></tracks></session></vmtx>)");
+    const Json oddDump = Json::parse(RunVmtx(folder, {"dump", odd}).out);
+    EXPECT_EQ(oddDump["tracks"][0]["clips"][0]["stretch"]["mode"], 7);
+}
+
 TEST(VmtxInfo, JsonGivesTheSummary) {
     ScratchFolder folder;
     const std::string session = folder.Write("s.vmtx", kSession);
@@ -101,6 +140,34 @@ TEST(VmtxInfo, JsonGivesTheSummary) {
     EXPECT_EQ(summary["clipsNamingNoFile"],
               Json::parse(R"([{"video": false, "trackId": 4294967295, "clipId": 7, "fileId": 9}])"));
     EXPECT_EQ(summary["messages"], Json::array());
+    EXPECT_FALSE(summary["tracks"][0].contains("clipList"));
+    const Json clips = Json::parse(RunVmtx(folder, {"info", session, "--json", "--clips"}).out);
+    EXPECT_EQ(clips["tracks"][0]["clipList"], Json::parse(R"([{"id": 7, "name": "", "fileId": 9, "startPoint": -1,
+                                                              "sourceInPoint": -1, "sourceDuration": 0}])"));
+}
+
+// Clips per track only with --clips; a long media list folded.
+TEST(VmtxInfo, ListsClipsOnlyWhenAskedAndFoldsALongMediaList) {
+    ScratchFolder folder;
+    std::string files;
+    for (int id = 1; id <= 25; ++id) {
+        files += "<file id=\"" + std::to_string(id) + "\" absolutePath=\"" +
+                 (id == 24 ? std::string("/vmtx-none/gone.wav") : folder.Write("m" + std::to_string(id), "x")) + "\"/>";
+    }
+    const std::string session = folder.Write("s.vmtx", R"(<vmtx><session><tracks><audioTrack id="3">
+<audioClip id="7" fileID="1" name="Take &quot;1&quot;" startPoint="48000" sourceInPoint="10" sourceOutPoint="970"/>
+<audioClip id="8" fileID="2"/></audioTrack><videoTrack id="5"><videoClip id="9" fileID="3"/></videoTrack>
+</tracks></session><files>)" + files + "</files></vmtx>");
+    const Outcome plain = RunVmtx(folder, {"info", session});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_THAT(plain.out, ::testing::HasSubstr("\n  10 \"" + folder.Path("m10") + "\"\n  ... 15 more, 1 of them missing "
+                                                "(vmtx media lists every file)\nTrack audio 3 "));
+    EXPECT_THAT(plain.out, ::testing::Not(::testing::HasSubstr("    clip ")));
+    const Outcome clips = RunVmtx(folder, {"info", "--clips", session});
+    EXPECT_THAT(clips.out, ::testing::HasSubstr("  clips: 2, using files 1, 2\n"
+                                                "    clip 7 \"Take \\\"1\\\"\": file 1, at 48000, 960 samples from 10\n"
+                                                "    clip 8: file 2, at -1, 0 samples from -1\n"));
+    EXPECT_THAT(clips.out, ::testing::HasSubstr(": 1 clip, using file 3\n    clip 9: file 3, at -1, 0 samples from -1\n"));
 }
 
 }  // namespace

@@ -162,10 +162,10 @@ function readPage() {
 // format, match where they stand.
 function checkRuler(ruler, session, scale) {
   const format = session.timeFormat, tempo = session.tempo, rate = session.sampleRate;
-  const timeCode = [2, 3, 4, 12, 13, 14].includes(format.code);
-  const bars = format.code === 6 && tempo.beatsPerMinute > 0 && tempo.beatsPerBar > 0;
+  const timeCode = format.code === "timeFormatTimeCode";
+  const bars = format.code === "timeFormatBarsAndBeats" && tempo.beatsPerMinute > 0 && tempo.beatsPerBar > 0;
   const fps = format.timeCodeFrameRate;
-  const [name, read, expected, tolerance] = format.code === 1
+  const [name, read, expected, tolerance] = format.code === "timeFormatSamples"
     ? ["samples", Number, (t) => t, 0.5]
     : timeCode
       ? [`time code, ${fps} fps${format.ntsc ? " NTSC" : ""}${format.dropFrame ? " drop frame" : ""}`,
@@ -187,9 +187,9 @@ function checkRuler(ruler, session, scale) {
 // The checks every page passes, against the session `vmtx dump` printed.
 function checkPage(shown, session) {
   const byIndex = (a, b) => a.index - b.index;
-  const tracks = [...session.tracks].sort(byIndex).map((track) => ({ track, video: false }))
-    .concat([...session.videoTracks].sort(byIndex).map((track) => ({ track, video: true })));
-  if (session.metronome && session.metronome.track) tracks.push({ track: session.metronome.track, video: false });
+  const tracks = session.tracks.filter((track) => !track.metronome).sort(byIndex).map((track) => ({ track, video: false }))
+    .concat([...session.videoTracks].sort(byIndex).map((track) => ({ track, video: true })))
+    .concat(session.tracks.filter((track) => track.metronome).map((track) => ({ track, video: false })));
   assert.equal(shown.title, session.name);
   assert.deepEqual(shown.lanes.map((lane) => lane.trackId), tracks.map(({ track }) => track.id), "lanes in track order");
   const scale = shown.scale;

@@ -13,6 +13,7 @@
 namespace vspl {
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using test::Outcome;
@@ -72,7 +73,8 @@ TEST(VmtxView, WrongUsageMissingInputAndUnwritableOutput) {
     for (const std::vector<std::string>& use : misuses) {
         const Outcome outcome = RunVmtx(folder, use);
         EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(use);
-        EXPECT_THAT(outcome.err, StartsWith("usage: vmtx [--plugin PATH] COMMAND ARGS\n"));
+        EXPECT_THAT(outcome.err, StartsWith("vmtx view: "));
+        EXPECT_THAT(outcome.err, EndsWith("\nusage: vmtx [--plugin PATH] view FILE [-o OUT.html]\n"));
     }
     const Outcome missing = RunVmtx(folder, {"view", folder.Path("none.vmtx")});
     EXPECT_EQ(missing.status, 1);

@@ -22,28 +22,66 @@ using test::RunVmtx;
 using test::ScratchFolder;
 using test::ShellQuoted;
 
-TEST(VmtxTool, WrongUsageShowsTheUsageAndExitsTwo) {
+// Wrong usage: what is wrong in one line, then the usage of that command
+// only, on standard error, and status 2.
+TEST(VmtxTool, WrongUsageSaysWhatIsWrongBeforeTheCommandsUsage) {
     ScratchFolder folder;
-    const std::vector<std::vector<std::string>> uses = {
-        {},
-        {"info"},
-        {"info", "a.vmtx", "b.vmtx"},
-        {"roundtrip", "a.vmtx"},
-        {"frobnicate", "a.vmtx"},
-        {"--plugin"},
-        {"--plugin", "x.vspl"},
-        {"info", "--plugin", "x.vspl"},
-        {"info", "--bogus", "a.vmtx"},
-        {"media"},
-        {"diff", "a.vmtx"},
-        {"dump", "a.vmtx", "b.vmtx"},
+    const std::string general = "usage: vmtx [--plugin PATH] COMMAND ARGS\n";
+    const std::string info = "usage: vmtx [--plugin PATH] info FILE [--json] [--clips]\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> uses = {
+        {{}, "vmtx: missing COMMAND\n" + general},
+        {{"info"}, "vmtx info: missing FILE\n" + info},
+        {{"info", "a.vmtx", "b.vmtx"}, "vmtx info: unexpected operand b.vmtx\n" + info},
+        {{"info", "--bogus", "a.vmtx"}, "vmtx info: unknown option --bogus\n" + info},
+        {{"info", "--plugin", "x.vspl"}, "vmtx info: missing FILE\n" + info},
+        {{"roundtrip", "a.vmtx"}, "vmtx roundtrip: missing OUT\nusage: vmtx [--plugin PATH] roundtrip IN OUT\n"},
+        {{"frobnicate", "a.vmtx"}, "vmtx: no command frobnicate\n" + general},
+        {{"help", "frobnicate"}, "vmtx: no command frobnicate\n" + general},
+        {{"--plugin"}, "vmtx: --plugin needs a value\n" + general},
+        {{"--plugin", "x.vspl"}, "vmtx: missing COMMAND\n" + general},
+        {{"media"}, "vmtx media: missing FILE\nusage: vmtx [--plugin PATH] media FILE [--missing] [--json]\n"},
+        {{"diff", "a.vmtx"}, "vmtx diff: missing B\nusage: vmtx [--plugin PATH] diff A B [--resolve] [--json]\n"},
+        {{"dump", "a.vmtx", "b.vmtx"},
+         "vmtx dump: unexpected operand b.vmtx\nusage: vmtx [--plugin PATH] dump FILE [--resolve]\n"},
     };
-    for (const std::vector<std::string>& use : uses) {
+    for (const auto& [use, err] : uses) {
         const Outcome outcome = RunVmtx(folder, use);
         EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(use);
-        EXPECT_THAT(outcome.err, StartsWith("usage: vmtx [--plugin PATH] COMMAND ARGS\n"));
+        EXPECT_EQ(outcome.err, err);
         EXPECT_EQ(outcome.out, "");
     }
+}
+
+// Options anywhere on the line, "--" ending them, and "-" for standard input.
+TEST(VmtxTool, OptionsGoAnywhereAndDashReadsStandardInput) {
+    ScratchFolder folder;
+    const std::string session = folder.Path("a.vmtx");
+    ASSERT_EQ(RunVmtx(folder, {"sample", session}).status, 0);
+    const Outcome before = RunVmtx(folder, {"--plugin", std::string(VMTX_BIN_DIR) + "/VmtxNative.vspl", "info", session});
+    ASSERT_EQ(before.status, 0) << before.err;
+    const Outcome after = RunVmtx(folder, {"info", session, "--plugin", std::string(VMTX_BIN_DIR) + "/VmtxNative.vspl"});
+    EXPECT_EQ(after.out, before.out);
+    const Outcome piped = RunVmtx(folder, {"info", "-"}, session);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, before.out);
+    const Outcome dashed = RunVmtx(folder, {"info", "--", "--json"});
+    EXPECT_EQ(dashed.status, 1);
+    EXPECT_EQ(dashed.err, "vmtx: cannot read --json: no such file\n");
+    const Outcome checked = RunVmtx(folder, {"check", "-"}, folder.Write("bad.vmtx", "<vmtx><x:y/></vmtx>"));
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_THAT(checked.err, StartsWith("-:1:13: error: prefix 'x' can not be resolved"));
+}
+
+TEST(VmtxTool, VersionNamesThePlugInAndTheClientVersion) {
+    ScratchFolder folder;
+    const Outcome outcome = RunVmtx(folder, {"--version"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_THAT(outcome.out, ::testing::MatchesRegex("vmtx [0-9.]+\nplug-in \"[^\"]+\" \\([-0-9A-F]+\\), interface "
+                                                     "1\\.3\nbuilt for client version 8\\.1\\.0 \\(build 1\\)\n"));
+    const Outcome missing = RunVmtx(folder, {"--version", "--plugin", folder.Path("none.vspl")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.out, ::testing::MatchesRegex("vmtx [0-9.]+\n"));
+    EXPECT_THAT(missing.err, HasSubstr(folder.Path("none.vspl")));
 }
 
 TEST(VmtxTool, MissingPlugInOrInputFailsWithOneClearLine) {
@@ -59,7 +97,7 @@ TEST(VmtxTool, MissingPlugInOrInputFailsWithOneClearLine) {
          "vmtx: cannot load the plug-in " + folder.Path("none.vspl") + ": "},
         {{"--plugin", session, "info", session}, "vmtx: cannot load the plug-in " + session + ": "},
         {{"info", folder.Path("none.vmtx")}, "vmtx: cannot read " + folder.Path("none.vmtx") + ": no such file\n"},
-        {{"trace", folder.Folder()}, "vmtx: cannot read " + folder.Folder() + ": no such file\n"},
+        {{"trace", folder.Folder()}, "vmtx: cannot read " + folder.Folder() + ": is a directory\n"},
         {{"roundtrip", folder.Path("none.vmtx"), folder.Path("b.vmtx")},
          "vmtx: cannot read " + folder.Path("none.vmtx") + ": no such file\n"},
     };
@@ -79,14 +117,16 @@ TEST(VmtxTool, FailedImportGivesTheMessagesThenTheError) {
     EXPECT_EQ(info.status, 1);
     EXPECT_EQ(info.out, "");
     EXPECT_THAT(info.err, StartsWith("XML FATAL ERROR: (line: "));
-    EXPECT_THAT(info.err, HasSubstr("\nvmtx: import of " + broken + " failed (code -4, import failed)\n"));
+    EXPECT_THAT(info.err, HasSubstr("\nvmtx: import of " + broken + " failed: the document is not well-formed XML at "
+                                    "line 1, column 16: "));
+    EXPECT_THAT(info.err, EndsWith(" (code -4, import failed)\n"));
 
     // A failed trace still shows every call the import made.
     const Outcome trace = RunVmtx(folder, {"trace", broken});
     EXPECT_EQ(trace.status, 1);
     EXPECT_THAT(trace.out, StartsWith("HostSession.ReportProgress(0, 7, 0, 0)\n"));
     EXPECT_THAT(trace.out, HasSubstr("\nHostSession.GetMessageSink()\nHostMessageSink.AddMessage(\"XML FATAL ERROR"));
-    EXPECT_THAT(trace.err, HasSubstr("vmtx: import of " + broken + " failed (code -4"));
+    EXPECT_THAT(trace.err, HasSubstr("vmtx: import of " + broken + " failed: the document is not well-formed"));
 }
 
 // With --export the calls of the export alone are printed, from the entry's
@@ -120,7 +160,8 @@ TEST(VmtxTool, FailedExportNamesItsTarget) {
     const std::string target = folder.Path("missing/folder/out.vmtx");
     const Outcome outcome = RunVmtx(folder, {"sample", target});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "vmtx: export to " + target + " failed (code -10, export failed)\n");
+    EXPECT_EQ(outcome.err, "vmtx: export to " + target + " failed: the folder " + folder.Path("missing/folder") +
+                               " does not exist (code -10, export failed)\n");
 }
 
 TEST(VmtxTool, SampleRoundTripsToTheSameBytesAndSummarizes) {
@@ -146,13 +187,14 @@ TEST(VmtxTool, HelpForTheToolAndForEachCommand) {
     const Outcome help = RunVmtx(folder, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_THAT(help.out, StartsWith("usage: vmtx [--plugin PATH] COMMAND ARGS\ncommands:\n  info FILE [--json]\n"));
+    EXPECT_THAT(help.out, StartsWith("usage: vmtx [--plugin PATH] COMMAND ARGS\ncommands:\n  info FILE [--json] [--clips]\n"));
     for (const std::string command : {"info", "media", "relink", "diff", "check", "dump", "trace", "roundtrip", "generate", "sample"}) {
         EXPECT_THAT(help.out, HasSubstr("\n  " + command + " ")) << command;
         const Outcome outcome = RunVmtx(folder, {command, "--help"});
         EXPECT_EQ(outcome.status, 0) << command;
         EXPECT_EQ(outcome.err, "") << command;
         EXPECT_THAT(outcome.out, StartsWith("usage: vmtx [--plugin PATH] " + command + " ")) << command;
+        EXPECT_EQ(RunVmtx(folder, {"help", command}).out, outcome.out) << command;
     }
 }
 
@@ -186,6 +228,35 @@ TEST(VmtxTool, DashLeavesNothingBehindWhenTheReaderStopsEarly) {
     EXPECT_THAT(names, ::testing::ElementsAre("in.vmtx"));
 }
 
+// The document on its way to standard output lies in a private file: beside
+// the input when its folder takes one, else in a folder of its own in the
+// temporary folder (here the input lies in /proc/self/fd, which takes no
+// file even for root); nothing is left behind.
+TEST(VmtxTool, DashExportsThroughAPrivateTemporaryFile) {
+    ScratchFolder folder;
+    const std::string inputs = folder.Path("in");
+    std::filesystem::create_directory(inputs);
+    const std::string input = inputs + "/in.vmtx";
+    ASSERT_EQ(RunVmtx(folder, {"sample", input}).status, 0);
+    const std::string temporary = folder.Path("tmp");
+    std::filesystem::create_directory(temporary);
+    const Outcome outcome =
+        RunVmtx(folder, {"roundtrip", "/proc/self/fd/0", "-"}, input, "TMPDIR=" + ShellQuoted(temporary));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_THAT(outcome.out, StartsWith("\xEF\xBB\xBF<?xml version=\"1.1\""));
+    EXPECT_THAT(outcome.out, HasSubstr("<name>Bläser &amp; &lt;Streicher&gt;"));
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+    // Nor does a read-only input folder stop it (root writes there anyway).
+    const auto write = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                       std::filesystem::perms::others_write;
+    std::filesystem::permissions(inputs, write, std::filesystem::perm_options::remove);
+    const Outcome readOnly = RunVmtx(folder, {"roundtrip", input, "-"}, "/dev/null", "TMPDIR=" + ShellQuoted(temporary));
+    std::filesystem::permissions(inputs, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(readOnly.status, 0) << readOnly.err;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(inputs), {}), 1);
+}
+
 // A synthetic session is the same for the same seed, near the size asked
 // for, and reads back to the same bytes.
 TEST(VmtxTool, GeneratedSessionsAreDeterministicSizedAndRoundTrip) {
@@ -207,11 +278,16 @@ TEST(VmtxTool, GeneratedSessionsAreDeterministicSizedAndRoundTrip) {
     ASSERT_EQ(roundtrip.status, 0) << roundtrip.err;
     EXPECT_EQ(ReadFile(copy), bytes);
 
-    for (const std::vector<std::string>& use : std::vector<std::vector<std::string>>{
-             {"generate", first}, {"generate", first, "0"}, {"generate", first, "many"}, {"generate", first, "1", "2", "3"}}) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> misuses = {
+        {{"generate", first}, "missing MEGABYTES"},
+        {{"generate", first, "0"}, "MEGABYTES must be a number above 0"},
+        {{"generate", first, "many"}, "MEGABYTES must be a number above 0"},
+        {{"generate", first, "1", "2", "3"}, "unexpected operand 3"},
+    };
+    for (const auto& [use, problem] : misuses) {
         const Outcome outcome = RunVmtx(folder, use);
         EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(use);
-        EXPECT_THAT(outcome.err, HasSubstr("\n  generate OUT MEGABYTES [SEED]\n"));
+        EXPECT_EQ(outcome.err, "vmtx generate: " + problem + "\nusage: vmtx [--plugin PATH] generate OUT MEGABYTES [SEED]\n");
     }
 }
 
@@ -228,8 +304,17 @@ TEST(VmtxTool, ProgressLineOnATerminal) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string terminal = ReadFile(folder.Path("terminal"));
     EXPECT_THAT(terminal, StartsWith("\rimport 0/7\rimport 1/7"));
-    EXPECT_THAT(terminal, HasSubstr("\rimport 7/7\r\033[K\rexport 1/7"));
-    EXPECT_THAT(terminal, EndsWith("\rexport 4/7\r\033[K"));
+    EXPECT_THAT(terminal, HasSubstr("\rimport 7/7\r\033[K\rexport 1/4"));
+    EXPECT_THAT(terminal, EndsWith("\rexport 3/4\rexport 4/4\r\033[K"));
+    // No escape sequence for a terminal that takes none: spaces clear the line.
+    for (const char* setting : {"TERM=dumb", "NO_COLOR=1"}) {
+        const std::string plain = "script -qec " + ShellQuoted(std::string(setting) + " " + inner) + " /dev/null >" +
+                                  ShellQuoted(folder.Path("terminal")) + " 2>&1 </dev/null";
+        ASSERT_EQ(std::system(plain.c_str()), 0);
+        const std::string text = ReadFile(folder.Path("terminal"));
+        EXPECT_EQ(text.find('\033'), std::string::npos) << setting;
+        EXPECT_THAT(text, EndsWith("\rexport 4/4\r          \r")) << setting;
+    }
 }
 
 }  // namespace
