@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Imports documents at the limits of size and depth through the vmtx command
 # and prints the time and peak memory of each: 10 million elements, a
-# nesting 1,000,000 levels deep, a 100 MB text and 100,000 attributes on one
-# element. Each is generated on the fly into a temporary folder. Each must
-# import (the deep one must instead fail with its fatal error) without a
+# nesting 1,000,000 levels deep, a 100 MB text, 100,000 attributes on one
+# element and a 2.2 GB run of white space between two elements. Each is
+# generated on the fly into a temporary folder. Each must import (the deep
+# one and the attributes must instead fail with their fatal errors) without a
 # crash, on a 1 MB stack, and with a peak resident size under 2 GB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,12 +32,15 @@ generate() {
     attributes)
         perl -e 'print qq{<vmtx version="1.0"><session}; print qq{ a$_="$_"} for 1 .. 100_000;
             print qq{ sampleRate="44100"></session></vmtx>\n}' ;;
+    whitespace)
+        perl -e 'print qq{<vmtx version="1.0"><session><name>a</name>}; my $chunk = " " x 1_048_576;
+            print $chunk for 1 .. 2200; print "<tracks/></session></vmtx>\n"' ;;
     esac
 }
 
 failed=0
 printf '%-11s %12s %9s %12s  %s\n' document bytes seconds "peak RSS MB" result
-for name in elements deep text attributes; do
+for name in elements deep text attributes whitespace; do
     document="$work/$name.vmtx"
     generate "$name" >"$document"
     # With a 1 MB stack, the default of a Windows program's main thread.
@@ -49,6 +53,11 @@ for name in elements deep text attributes; do
     if [ "$name" = deep ]; then
         [ "$status" = 1 ] && grep -q 'XML FATAL ERROR: (line: 1, col: [0-9]*) .* elements are nested more than 10000 levels deep' \
             "$work/$name.err" || result="expected the nesting's fatal error"
+    elif [ "$name" = attributes ]; then
+        # The library's scan of the start tag passes its allocation bound
+        # before the attributes are counted.
+        [ "$status" = 1 ] && grep -q 'XML FATAL ERROR: (line: 1, col: [0-9]*) .* one piece of markup takes the XML parser more than 16384 allocations' \
+            "$work/$name.err" || result="expected the attributes' fatal error"
     elif [ "$status" != 0 ]; then
         result="failed ($status): $(head -c 300 "$work/$name.err")"
     fi
