@@ -145,12 +145,21 @@ private:
 // The library's allocations for one reader, within two budgets: the bytes
 // held, and the allocations made between two events the parse reports (one
 // start tag, one declaration): past either an allocation raises the
-// library's out-of-memory exception, which ends the parse.
+// library's out-of-memory exception, which ends the parse. The library then
+// leaves some of what it held (it gives nothing back on that exception):
+// every block still held when the reader is gone is freed with this.
 class BudgetedMemory : public xercesc::MemoryManager {
 public:
     enum class Exceeded { kNothing, kBytes, kAllocations };
 
     Exceeded exceeded = Exceeded::kNothing;
+
+    BudgetedMemory() = default;
+    ~BudgetedMemory() override {
+        while (held_.next != &held_) Free(held_.next);
+    }
+    BudgetedMemory(const BudgetedMemory&) = delete;
+    BudgetedMemory& operator=(const BudgetedMemory&) = delete;
 
     // Sets the bytes one parse may hold.
     void Start(uint64_t bytes) {
@@ -164,27 +173,40 @@ public:
     void* allocate(const XMLSize_t size) override {
         if (++allocationsSinceEvent_ > SessionXMLReader::kParserAllocationLimit) Exceed(Exceeded::kAllocations);
         if (size > budget_ || live_ > budget_ - size) Exceed(Exceeded::kBytes);
-        void* block = ::operator new(kHeader + size, std::nothrow);
-        if (!block) Exceed(Exceeded::kBytes);
-        *static_cast<size_t*>(block) = size;
+        void* memory = ::operator new(sizeof(Block) + size, std::nothrow);
+        if (!memory) Exceed(Exceeded::kBytes);
+        Block* block = new (memory) Block{&held_, held_.next, size};
+        held_.next->previous = block;
+        held_.next = block;
         live_ += size;
-        return static_cast<std::byte*>(block) + kHeader;
+        return block + 1;
     }
     void deallocate(void* const memory) override {
-        if (!memory) return;
-        void* block = static_cast<std::byte*>(memory) - kHeader;
-        live_ -= *static_cast<size_t*>(block);
-        ::operator delete(block);
+        if (memory) Free(static_cast<Block*>(memory) - 1);
     }
 
 private:
+    // Heads each block: the list of the blocks held, and the block's size.
+    // Its alignment keeps the memory after it aligned for anything.
+    struct alignas(std::max_align_t) Block {
+        Block* previous;
+        Block* next;
+        size_t size;
+    };
+
+    void Free(Block* block) {
+        block->previous->next = block->next;
+        block->next->previous = block->previous;
+        live_ -= block->size;
+        ::operator delete(block);
+    }
+
     [[noreturn]] void Exceed(Exceeded which) {
         exceeded = which;
         throw xercesc::OutOfMemoryException();
     }
 
-    // Keeps the size of each block, and the block aligned for anything.
-    static constexpr size_t kHeader = alignof(std::max_align_t);
+    Block held_{&held_, &held_, 0};  // the list's head, in no block
     uint64_t budget_ = SessionXMLReader::kParserMemoryBase;
     uint64_t live_ = 0;
     uint64_t allocationsSinceEvent_ = 0;
@@ -460,7 +482,7 @@ struct SessionXMLReader::Parser {
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
 
-    BudgetedMemory memory;  // outlives the reader, which gives its memory back
+    BudgetedMemory memory;  // outlives the reader, and frees what it leaves
     SessionXMLDefaultHandler handler;
     xercesc::SecurityManager security;
     xercesc::SAX2XMLReader* reader;
