@@ -32,9 +32,11 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$out" -G Ninja -DVMTX_FUZZ=ON -DVMTX_S
     -DVMTX_WERROR="$werror" >/dev/null
 ninja -C "$out" vmtx_fuzz_import vmtx_fuzz_round_trip vmtx_fuzz_values
 
-# The reader refuses a document whose entities and attribute defaults expand
-# past its bounds long before it holds this much: an input that reaches the
-# limit is a finding.
+# Limits from the reader's bounds for an input of 64 KB: the XML library may
+# hold 33 MB, and entities, attribute defaults and namespace names may add
+# 1.5 million characters (3 MB) to what the import keeps. An input that needs
+# an allocation of 256 MB or a process of 1 GB has passed a bound: a finding.
+malloc_mb=256
 rss_mb=1024
 # target, its seed folders, its longest input, its share of the processes.
 targets=(
@@ -50,7 +52,7 @@ for entry in "${targets[@]}"; do
     read -r target seeds longest share <<<"$entry"
     mkdir -p "$corpus/$target"
     options=(-max_total_time="$seconds" -max_len="$longest" -dict="$root/fuzz/session.dict" -timeout=10
-        -rss_limit_mb="$rss_mb" -print_final_stats=1 -artifact_prefix="findings/$target-")
+        -rss_limit_mb="$rss_mb" -malloc_limit_mb="$malloc_mb" -print_final_stats=1 -artifact_prefix="findings/$target-")
     if [ -n "$long" ]; then
         # Forked workers, each started again after a finding: the run goes on.
         workers=$((jobs * share / 6))
