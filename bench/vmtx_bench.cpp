@@ -155,13 +155,15 @@ void ImportThroughPlugin(benchmark::State& state, const Document& document) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.bytes));
 }
 
-// Configured as the plug-in's reader configures its parser.
+// Configured as the plug-in's reader configures its parser (its memory bounds aside).
 std::unique_ptr<SAX2XMLReader> MakeReader(SecurityManager& security, DefaultHandler& handler) {
     std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader(XMLPlatformUtils::fgMemoryManager));
     reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
     reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
     reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
     reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    reader->setFeature(XMLUni::fgXercesSchema, false);
+    reader->setFeature(XMLUni::fgXercesLoadSchema, false);
     reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
     reader->setContentHandler(&handler);
     reader->setErrorHandler(&handler);

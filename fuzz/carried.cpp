@@ -1,12 +1,15 @@
 #include "fuzz/carried.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "xml/values.h"
 
 namespace vspl::fuzz {
 namespace {
@@ -18,27 +21,74 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// A line as a document carries it: a fractional number to the seven
-// significant digits of the single-precision form (doubles carry more, but
-// the dump does not say which is which).
+enum class Form { kFloat, kDouble };
+
+// The fractional host values and the form each is written in: the field (a
+// list entry by the name before its index) and, where the line holds several
+// values, the word before the number.
+struct FractionalField {
+    std::string_view field;
+    std::string_view word;
+    Form form;
+};
+constexpr FractionalField kFractionalFields[] = {
+    {"parameters", "value ", Form::kFloat},     {"keyframes", "value ", Form::kFloat},
+    {"hue", "", Form::kDouble},                 {"ratio", "", Form::kDouble},
+    {"pitchAdjustment", "", Form::kDouble},     {"mixingOptions", "panPower ", Form::kDouble},
+    {"tempo", "beatsPerMinute ", Form::kDouble},
+};
+
+// The number at the start of `text` as a written document gives it back,
+// in a form that tells every value apart; how many characters it took, 0
+// when there is no finite number there.
+template <class Number>
+size_t AsWrittenNumber(std::string_view text, std::string& out) {
+    Number number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || !std::isfinite(number)) return 0;
+    if constexpr (std::is_same_v<Number, float>)
+        number = ParseFloat(FormatFloat(number));
+    else
+        number = ParseDouble(FormatDouble(number));
+    char written[32];
+    const auto result = std::to_chars(written, written + sizeof written, number);
+    out.append(written, result.ptr);
+    return static_cast<size_t>(end - text.data());
+}
+
+// A line as a document carries it: each fractional number in the precision
+// its field is written with.
 std::string Carried(const std::string& line) {
     const size_t colon = line.find(": ");
     if (colon == std::string::npos) return line;
     // formatDescription is made by the import from the application version
     // the document names; an export writes the running application's own.
-    const std::string name = line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '));
-    if (name == "formatDescription") return name;
+    const size_t indent = line.find_first_not_of(' ');
+    const std::string_view name = std::string_view(line).substr(indent, colon - indent);
+    if (name == "formatDescription") return std::string(name);
     // An editor rectangle without an area is not written.
     if (name == "editorRect" && (line.find("width 0,") != std::string::npos || line.ends_with("height 0")))
         return line.substr(0, colon + 2) + "left 0, top 0, width 0, height 0";
-    const std::string value = line.substr(colon + 2);
-    if (value.find_first_of(".eE") == std::string::npos || value.front() == '"') return line;
-    double number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(number)) return line;
-    char rounded[32];
-    std::snprintf(rounded, sizeof rounded, "%.6e", number);
-    return line.substr(0, colon + 2) + rounded;
+    const std::string_view field = name.substr(0, name.find('['));
+    for (const FractionalField& fractional : kFractionalFields) {
+        if (fractional.field != field) continue;
+        // The word opens the value or follows a comma.
+        const std::string_view value = std::string_view(line).substr(colon + 2);
+        size_t at = 0;
+        if (!value.starts_with(fractional.word)) {
+            at = value.find(", " + std::string(fractional.word));
+            if (at == std::string_view::npos) return line;
+            at += 2;
+        }
+        at += fractional.word.size();
+        std::string carried = line.substr(0, colon + 2 + at);
+        const std::string_view number = value.substr(at);
+        const size_t length = fractional.form == Form::kFloat ? AsWrittenNumber<float>(number, carried)
+                                                              : AsWrittenNumber<double>(number, carried);
+        if (length == 0) return line;
+        return carried.append(number.substr(length));
+    }
+    return line;
 }
 
 // Edit parameters without a slot are not written.

@@ -17,10 +17,12 @@ namespace vspl::fuzz {
 void AsWritten(sim::Session& session);
 
 // Empty when the dumps agree on everything a document carries; else the
-// first differing line of each. Fractional numbers are compared to seven
-// significant digits, the format description not at all (an export writes
-// the running application's version), and an editor rectangle without an
-// area (not written) as the empty one.
+// first differing line of each. Each fractional number is compared as it
+// reads back from the form its field is written in (single precision to
+// seven significant digits, double precision to sixteen), the format
+// description not at all (an export writes the running application's
+// version), and an editor rectangle without an area (not written) as the
+// empty one.
 std::string CarriedDifference(const std::string& before, const std::string& after);
 
 std::string ReadFile(const std::string& path);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Cuts examples/session.vmtx into small seed documents in fuzz/seeds/: the
 header with one track, one top-level section at a time, and a few documents
-that reach the reader's edges."""
+that reach the reader's edges and bounds."""
 import pathlib
 import re
 import xml.etree.ElementTree as ET
@@ -57,5 +57,23 @@ edges = {
     "xml-1.1": '<?xml version="1.1"?><vmtx><session><name>&#x1;</name></session></vmtx>',
     "unclosed": "<vmtx><session><tracks><audioTrack id=\"1\">",
 }
+# Small forms of documents made to pass the reader's bounds.
+entity = '<!DOCTYPE vmtx [<!ENTITY e "' + "x" * 1000 + '">]>'
+prefixes = "".join(f' xmlns:p{i}="urn:{i}"' for i in range(1000))
+edges.update({
+    "bound-entity-in-name": entity + "<vmtx><session><name>" + "&e;" * 2000 + "</name></session></vmtx>",
+    "bound-entity-in-attribute": entity + '<vmtx><session name="' + "&e;" * 2000 + '"/></vmtx>',
+    "bound-default-on-clips": '<!DOCTYPE vmtx [<!ATTLIST audioClip name CDATA "' + "n" * 10000 + '">]>'
+    + '<vmtx><session><tracks><audioTrack id="1">' + '<audioClip id="2"/>' * 200
+    + "</audioTrack></tracks></session></vmtx>",
+    "bound-namespace-name": '<vmtx xmlns:p="urn:' + "u" * 10000 + '"><session>' + "<p:x/>" * 2000 + "</session></vmtx>",
+    "bound-prefixes": "<vmtx><session><x" + prefixes + "".join(f' p{i}:a="1"' for i in range(1000)) + "/></session></vmtx>",
+    "bound-namespaces": "<vmtx" + prefixes[:prefixes.index(" xmlns:p200=")] + "><session"
+    + prefixes[prefixes.index(" xmlns:p200="):prefixes.index(" xmlns:p300=")] + "/></vmtx>",
+    "bound-attributes": "<vmtx><session" + "".join(f' a{i}="1"' for i in range(1001)) + "/></vmtx>",
+    "bound-white-space": "<vmtx><session><name>a</name>" + " " * 60000 + "<tracks/></session></vmtx>",
+    "schema-hint": '<vmtx xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:noNamespaceSchemaLocation="vmtx.xsd">'
+    + '<session sampleRate="48000"><name>hinted</name></session></vmtx>',
+})
 for name, text in edges.items():
     (out / f"{name}.vmtx").write_text(text + "\n", encoding="utf-8")

@@ -8,6 +8,16 @@
 #include "xml/reader.h"
 
 namespace vspl {
+namespace {
+
+// The elements whose end handlers read their text. Nothing inside them has a
+// row: all their text is theirs.
+bool KeepsText(State state) {
+    return state == State::NameText || state == State::PresetChunkData || state == State::XmpMetadata ||
+           state == State::Property;
+}
+
+}  // namespace
 
 Serializer::Serializer() : impl_(std::make_unique<Impl>()) {}
 Serializer::~Serializer() = default;
@@ -49,6 +59,7 @@ void Serializer::Impl::startDocument() {
     documentBroken_ = false;
     stack_.assign(1, {State::Outside, nullptr});
     skipDepth_ = 0;
+    textDepth_ = 0;
     context_.ResetProgress();
 }
 
@@ -73,6 +84,7 @@ void Serializer::Impl::startElement(const String&, const String& localName, cons
         }
         if (const ElementRow* row = lastRow_) {
             stack_.push_back({row->entered, row});
+            if (KeepsText(row->entered)) textDepth_ = stack_.size();
             if (row->start) row->start(localName, attributes);
             if (!context_.TakeSkipRequest()) return;
             stack_.back() = {State::Outside, nullptr};
@@ -88,6 +100,7 @@ void Serializer::Impl::startElement(const String&, const String& localName, cons
 // row: it is skipped like any other, and only the root's own end stops here.
 void Serializer::Impl::endElement(const String&, const String& localName, const String&) {
     const ElementRow* row = stack_.back().row;
+    if (stack_.size() == textDepth_) textDepth_ = 0;
     if (stack_.size() > 1) stack_.pop_back();
     if (skipDepth_ != 0) {
         if (skipDepth_ == stack_.size()) skipDepth_ = 0;  // the element that began the skip has no row
@@ -97,7 +110,13 @@ void Serializer::Impl::endElement(const String&, const String& localName, const 
     if (row && row->end) row->end(localName);
 }
 
-void Serializer::Impl::characters(const String& text, uint32_t) { context_.text += text; }
+void Serializer::Impl::characters(const String& text, uint32_t) {
+    if (textDepth_ == 0) return;
+    if (context_.text.size() + text.size() > kTextLimit)
+        refuseDocument(u"an element's text is longer than " + Widen(std::to_string(kTextLimit).c_str()) +
+                       u" characters");
+    context_.text += text;
+}
 
 bool Serializer::Impl::Report(ParseProblemKind kind, uint64_t line, uint64_t column, const String& publicId,
                               const String& systemId, const String& message) {

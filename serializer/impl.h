@@ -52,6 +52,8 @@ private:
     // namespace of each element through all the open ones, so a nesting
     // without bound would take quadratic time.
     static constexpr size_t kDepthLimit = 10000;
+    // The longest text one element may collect.
+    static constexpr size_t kTextLimit = size_t{1} << 27;
 
     SessionXMLReader* reader_ = nullptr;  // the parse of the running import
     ReaderContext context_;
@@ -69,6 +71,9 @@ private:
     const ElementRow* lastRow_ = nullptr;
     String lastRowName_;
     size_t skipDepth_ = 0;  // stack size at which skipping began; 0 when not skipping
+    // Stack size with the open element that reads its text on top; 0 when
+    // none is open: text elsewhere is not collected.
+    size_t textDepth_ = 0;
     bool rootSeen_ = false;
     bool documentBroken_ = false;  // the library reported an error
 };
