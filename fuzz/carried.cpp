@@ -40,16 +40,16 @@ constexpr FractionalField kFractionalFields[] = {
 
 // The number at the start of `text` as a written document gives it back,
 // in a form that tells every value apart; how many characters it took, 0
-// when there is no finite number there.
+// when there is no finite number there (the reader reads no other).
 template <class Number>
 size_t AsWrittenNumber(std::string_view text, std::string& out) {
     Number number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || !std::isfinite(number)) return 0;
     if constexpr (std::is_same_v<Number, float>)
-        number = ParseFloat(FormatFloat(number));
+        number = ParseFloat(FormatFloat(number, 0));
     else
-        number = ParseDouble(FormatDouble(number));
+        number = ParseDouble(FormatDouble(number, 0));
     char written[32];
     const auto result = std::to_chars(written, written + sizeof written, number);
     out.append(written, result.ptr);
