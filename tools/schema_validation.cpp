@@ -42,13 +42,13 @@ std::u16string OpenablePath(const std::string& path) {
     return qelcore::filesupport::File(Utf16(path)).FullPath();
 }
 
-// Collects the validator's reports; also refuses a root other than `vmtx`
-// (the schema declares every known element globally, so it cannot) and
+// Collects the validator's reports; also refuses a root other than the
+// expected one (the schema declares every known element globally, so it cannot) and
 // every external entity, so that a document reads no other file.
 class Collector final : public DefaultHandler {
 public:
-    Collector(std::vector<Finding>& findings, std::string file)
-        : findings_(findings), file_(std::move(file)) {}
+    Collector(std::vector<Finding>& findings, std::string file, std::string_view root = {})
+        : findings_(findings), file_(std::move(file)), root_(root) {}
 
     void setDocumentLocator(const Locator* const locator) override { locator_ = locator; }
 
@@ -56,8 +56,8 @@ public:
                       const Attributes&) override {
         if (rootSeen_) return;
         rootSeen_ = true;
-        if (Utf8(localName) == "vmtx") return;
-        Add(Placed("the root element is '" + Utf8(localName) + "', not 'vmtx'"));
+        if (Utf8(localName) == root_) return;
+        Add(Placed("the root element is '" + Utf8(localName) + "', not '" + std::string(root_) + "'"));
     }
 
     // The entity is reported and read as empty text.
@@ -92,12 +92,14 @@ private:
 
     std::vector<Finding>& findings_;
     std::string file_;
+    std::string_view root_;
     const Locator* locator_ = nullptr;
     bool rootSeen_ = false;
     bool failed_ = false;
 };
 
-bool Validate(const std::string& documentPath, const std::string& schemaPath, std::vector<Finding>& findings) {
+bool Validate(const std::string& documentPath, const std::string& schemaPath, std::vector<Finding>& findings,
+              std::string_view root) {
     const std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
     reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
     reader->setFeature(XMLUni::fgSAX2CoreValidation, true);
@@ -126,7 +128,7 @@ bool Validate(const std::string& documentPath, const std::string& schemaPath, st
         }
     }
 
-    Collector collector(findings, documentPath);
+    Collector collector(findings, documentPath, root);
     reader->setContentHandler(&collector);
     reader->setErrorHandler(&collector);
     reader->setEntityResolver(&collector);
@@ -138,11 +140,11 @@ bool Validate(const std::string& documentPath, const std::string& schemaPath, st
 }  // namespace
 
 bool ValidateAgainstSchema(const std::string& documentPath, const std::string& schemaPath,
-                           std::vector<Finding>& findings) {
+                           std::vector<Finding>& findings, std::string_view root) {
     XMLPlatformUtils::Initialize();
     bool valid = false;
     try {
-        valid = Validate(documentPath, schemaPath, findings);
+        valid = Validate(documentPath, schemaPath, findings, root);
     } catch (const XMLException& error) {
         findings.push_back({Finding::Severity::Error, documentPath, 0, 0, Utf8(error.getMessage())});
     } catch (const SAXException& error) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vspl::tool {
@@ -20,9 +21,9 @@ struct Finding {
 // Validates the document at `documentPath` (UTF-8) against the schema at
 // `schemaPath` and appends what the validator reports, each with its place;
 // a schema that cannot be loaded is reported against the schema's file.
-// Starts and stops the XML library itself. False when anything was appended
-// as an error.
+// Starts and stops the XML library itself. A root element other than `root`
+// is an error. False when anything was appended as an error.
 bool ValidateAgainstSchema(const std::string& documentPath, const std::string& schemaPath,
-                           std::vector<Finding>& findings);
+                           std::vector<Finding>& findings, std::string_view root = "vmtx");
 
 }  // namespace vspl::tool
