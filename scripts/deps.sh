@@ -1,6 +1,6 @@
 # Sourced by the other scripts: makes sure the Debian packages the build
 # needs are installed.
-VMTX_PACKAGES="cmake ninja-build g++ libxerces-c-dev libboost-dev libboost-thread-dev libgtest-dev libgmock-dev nlohmann-json3-dev libbenchmark-dev"
+VMTX_PACKAGES="cmake ninja-build g++ libxerces-c-dev libboost-dev libboost-thread-dev libgtest-dev libgmock-dev nlohmann-json3-dev libbenchmark-dev pkg-config libzip-dev libsndfile1-dev"
 
 vmtx_missing_packages() {
     local missing=""

@@ -376,6 +376,7 @@ void ProjectWriter::WriteMute(const sim::Component& component, const std::string
         automation_[trackId].push_back({id, keyframes->second->keyframes, true});
         for (const sim::Keyframe& keyframe : keyframes->second->keyframes) {
             if (keyframe.value != 0.0f && keyframe.value != 1.0f) report_.Lost("mute levels other than 0 and 1", owner, ownerName);
+            if (!keyframe.hold) report_.Lost("linear mute automation (written as steps)", owner, ownerName);
         }
     }
     NoteComponentLosses(component, {{0}, {0}, false, u"trackMute"}, owner, ownerName);
@@ -593,6 +594,10 @@ void ProjectWriter::WriteClip(const sim::Track& track, const sim::Clip& clip) {
         const auto muted = clip.mute->parameters.find(0);
         const bool off = muted != clip.mute->parameters.end() && muted->second.value && *muted->second.value >= 0.5f;
         attributes.push_back({"enable", off ? "false" : "true"});
+        if (muted != clip.mute->parameters.end() && muted->second.value && *muted->second.value != 0.0f &&
+            *muted->second.value != 1.0f) {
+            report_.Lost("mute levels other than 0 and 1", ref, name);
+        }
     }
     attributes.push_back({"name", name});
     if (const std::string colour = ColourOfHue(clip.hue); !colour.empty()) attributes.push_back({"color", colour});
@@ -627,7 +632,7 @@ void ProjectWriter::WriteClip(const sim::Track& track, const sim::Clip& clip) {
         } else if (hasLevel) {
             lane.keyframes.push_back({*level->second.value, 0, true, false});  // a level alone: one held point
         }
-        WritePoints(lane, MakeId(std::string(envelope.expression), {clip.id}), Utf8(component.name));
+        WritePoints(lane, MakeId("clip" + std::string(envelope.expression), {clip.id}), Utf8(component.name));
         NoteDropped(ref, name);
         NoteComponentLosses(component, {{0}, {0}, false, envelope.standardId}, ref, name);
     }
