@@ -12,8 +12,8 @@ std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
-    std::string command = ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx");
+Outcome RunProgram(const ScratchFolder& folder, const std::string& program, const std::vector<std::string>& arguments) {
+    std::string command = ShellQuoted(program);
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
     command += " >" + ShellQuoted(folder.Path("stdout")) + " 2>" + ShellQuoted(folder.Path("stderr")) + " </dev/null";
     const int raw = std::system(command.c_str());
@@ -22,6 +22,10 @@ Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arg
     outcome.out = ReadFile(folder.Path("stdout"));
     outcome.err = ReadFile(folder.Path("stderr"));
     return outcome;
+}
+
+Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
+    return RunProgram(folder, std::string(VMTX_BIN_DIR) + "/vmtx", arguments);
 }
 
 }  // namespace vspl::test

@@ -16,7 +16,10 @@ struct Outcome {
 
 std::string ShellQuoted(const std::string& text);
 
-// Runs build/bin/vmtx with `arguments`; its output lands in `folder` while it runs.
+// Runs `program` with `arguments`; its output lands in `folder` while it runs.
+Outcome RunProgram(const ScratchFolder& folder, const std::string& program, const std::vector<std::string>& arguments);
+
+// Runs build/bin/vmtx with `arguments`, as RunProgram.
 Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arguments);
 
 }  // namespace vspl::test

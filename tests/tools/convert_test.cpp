@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -62,6 +66,16 @@ protected:
         const std::string metadata = folder_.Write("metadata.xml", Entry(archive, "metadata.xml"));
         EXPECT_EQ(test::SchemaFindings(project, kSchemas + "/Project.xsd", "Project"), "") << archive;
         EXPECT_EQ(test::SchemaFindings(metadata, kSchemas + "/MetaData.xsd", "MetaData"), "") << archive;
+    }
+
+    // The session the tests convert: the sample, a generated one or the example.
+    std::string Session(const std::string& name) {
+        if (name == "example") return std::string(VMTX_EXAMPLES_DIR) + "/session.vmtx";
+        const std::string path = folder_.Path(name + ".vmtx");
+        const Outcome made = name == "sample" ? RunVmtx(folder_, {"sample", path})
+                                              : RunVmtx(folder_, {"generate", path, "0.3", "7"});
+        EXPECT_EQ(made.status, 0) << made.err;
+        return path;
     }
 
     std::string Archive(const std::string& name, const std::vector<tool::ZipEntry>& entries) {
@@ -120,6 +134,196 @@ TEST_F(Convert, SampleSessionBecomesAProjectValidAgainstBothSchemas) {
     EXPECT_EQ(preset.substr(0, 4) + preset.substr(8, 32), "VST3A1B2C3D40002" + std::string(20, '0'));
     EXPECT_THAT(preset, HasSubstr(std::string("\x00\x01\x7F\x80\xFF<&>\"\n", 10)));
     EXPECT_THAT(outcome.err, HasSubstr("lost: takes: 3 (clip 10 "));
+}
+
+// The view of an archive that @opendaw/lib-dawproject, a DAWproject library
+// no one here wrote, reads (tests/dawproject/read_with_opendaw.mjs); null
+// when the library is not installed (scripts/test.sh installs it with npm).
+Json ReadWithOpendaw(const ScratchFolder& folder, const std::string& archive, std::string& why) {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string modules =
+        (cache && *cache ? std::string(cache) : std::string(home ? home : "") + "/.cache") + "/vmtx/npm/node_modules";
+    const Outcome read = test::RunProgram(folder, "node", {VMTX_OPENDAW_READER, modules, archive});
+    if (read.status == 0) return Json::parse(read.out);
+    why = read.status == 2 || read.status == 127 ? "the second DAWproject reader cannot run: " + read.err
+                                                 : "the second reader failed: " + read.err;
+    return nullptr;
+}
+
+// The channel a component's first parameter sets, as vmtx dump gives it.
+Json LevelOf(const Json& component) {
+    if (component.is_null()) return nullptr;
+    for (const Json& parameter : component["parameters"]) {
+        if (parameter["index"] == 0 && !parameter["value"].is_null()) return parameter["value"];
+    }
+    return nullptr;
+}
+
+void ExpectSameLevel(const Json& read, const Json& component, const std::string& what) {
+    const Json level = LevelOf(component);
+    if (level.is_null()) {
+        EXPECT_TRUE(read.is_null() || read["value"].is_null()) << what;
+    } else {
+        ASSERT_TRUE(read.is_object()) << what;
+        EXPECT_FLOAT_EQ(read["value"].get<float>(), level.get<float>()) << what;
+    }
+}
+
+// Automation the session holds, by the parameter id the archive targets.
+struct Lane {
+    Json keyframes;
+    bool boolean;
+};
+
+void AddLane(std::map<std::string, Lane>& lanes, const Json& component, const std::string& id, bool boolean,
+             int parameter = 0) {
+    if (component.is_null()) return;
+    for (const Json& automation : component["automation"]) {
+        if (automation["parameter"] == parameter) lanes[id] = {automation["keyframes"], boolean};
+    }
+}
+
+// What the second reader reports against the session it was written from:
+// tracks and channels, sends, clips and their times, automation points.
+void ExpectSecondReaderSeesSession(const Json& read, const Json& session) {
+    const double rate = session["sampleRate"].get<double>();
+    const auto seconds = [&](const Json& samples) { return samples.get<double>() / rate; };
+    EXPECT_DOUBLE_EQ(read["tempo"].get<double>(), session["tempo"]["beatsPerMinute"].get<double>());
+    EXPECT_EQ(read["timeSignature"], (Json{session["tempo"]["beatsPerBar"], session["tempo"]["noteLength"]}));
+
+    std::map<std::string, Json> tracks;
+    for (const Json& track : read["tracks"]) tracks[track["id"].get<std::string>()] = track;
+    std::map<std::string, std::vector<Json>> clips;
+    for (const Json& clip : read["clips"]) clips[clip["track"].get<std::string>()].push_back(clip);
+    std::map<std::string, Json> points;
+    for (const Json& lane : read["points"]) points[lane["parameter"].get<std::string>()] = lane["points"];
+
+    const auto pathOf = [&](const Json& fileId) -> Json {
+        for (const Json& file : session["files"]) {
+            if (file["id"] == fileId) return file["path"];
+        }
+        return "";
+    };
+    const auto expectClips = [&](const std::string& trackId, const Json& expected) {
+        const std::vector<Json>& got = clips[trackId];
+        ASSERT_EQ(got.size(), expected.size()) << trackId;
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(trackId + " clip " + std::to_string(i));
+            const Json& clip = expected[i];
+            EXPECT_DOUBLE_EQ(got[i]["time"].get<double>(), seconds(clip["startPoint"]));
+            EXPECT_DOUBLE_EQ(got[i]["duration"].get<double>(), seconds(clip["sourceDuration"]));
+            EXPECT_DOUBLE_EQ(got[i]["playStart"].get<double>(), seconds(clip["sourceInPoint"]));
+            EXPECT_EQ(got[i]["file"], pathOf(clip["fileId"]));
+            for (const char* fade : {"fadeIn", "fadeOut"}) {
+                const Json& time = got[i][std::string(fade) + "Time"];
+                if (!clip.contains(fade) || clip[fade].is_null()) {
+                    EXPECT_TRUE(time.is_null()) << fade;
+                } else {
+                    EXPECT_DOUBLE_EQ(time.get<double>(), (clip[fade]["endPoint"].get<double>() - clip[fade]["startPoint"].get<double>()) / rate) << fade;
+                }
+            }
+        }
+    };
+
+    std::map<std::string, Lane> lanes;
+    size_t expectedTracks = 0;
+    for (const Json& video : session["videoTracks"]) {
+        const std::string id = "video" + std::to_string(video["id"].get<int>());
+        ASSERT_TRUE(tracks.count(id)) << id;
+        EXPECT_EQ(tracks[id]["contentType"], "video");
+        expectClips(id, video["clips"]);
+        ++expectedTracks;
+    }
+    for (const Json& track : session["tracks"]) {
+        const int trackId = track["id"].get<int>();
+        const std::string id = "track" + std::to_string(trackId);
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(tracks.count(id));
+        ++expectedTracks;
+        const Json& read = tracks[id];
+        EXPECT_EQ(read["contentType"], "audio");
+        const Json& channel = read["channel"];
+        const int kind = track["kind"].get<int>();
+        bool fed = false;
+        for (const Json& other : session["tracks"]) fed = fed || other["outputTrackId"] == trackId;
+        EXPECT_EQ(channel["role"], kind == 3 ? "master" : kind == 1 ? "regular" : fed ? "submix" : "effect");
+        const int output = track["outputTrackId"].get<int>();
+        EXPECT_EQ(channel["destination"], output > 0 ? Json("channel" + std::to_string(output)) : Json());
+        EXPECT_EQ(channel["solo"], track["solo"]);
+        ExpectSameLevel(channel["volume"], track["fader"], "volume");
+        ExpectSameLevel(channel["pan"], track["pan"], "pan");
+        const Json mute = LevelOf(track["mute"]);
+        EXPECT_EQ(channel["mute"], mute.is_null() ? Json() : Json(mute.get<float>() >= 0.5f)) << "mute";
+        AddLane(lanes, track["fader"], "volume" + std::to_string(trackId), false);
+        AddLane(lanes, track["pan"], "pan" + std::to_string(trackId), false);
+        AddLane(lanes, track["mute"], "mute" + std::to_string(trackId), true);
+
+        const Json sends = track["sendList"].is_null() ? Json::array() : track["sendList"]["slots"];
+        ASSERT_EQ(channel["sends"].size(), sends.size());
+        for (size_t i = 0; i < sends.size(); ++i) {
+            const Json& send = sends[i];
+            const std::string slot = std::to_string(trackId) + "_" + std::to_string(send["slotIndex"].get<int>());
+            const int to = send["outputId"].get<int>();
+            bool toTrack = false;
+            for (const Json& other : session["tracks"]) toTrack = toTrack || other["id"] == to;
+            EXPECT_EQ(channel["sends"][i]["destination"], toTrack ? Json("channel" + std::to_string(to)) : Json());
+            EXPECT_EQ(channel["sends"][i]["type"], send["preFader"].get<bool>() ? "pre" : "post");
+            ExpectSameLevel(channel["sends"][i]["volume"], send["sendComponent"], "send volume " + slot);
+            AddLane(lanes, send["sendComponent"], "sendvolume" + slot, false);
+            AddLane(lanes, send["panComponent"], "sendpan" + slot, false);
+        }
+        if (!track["effectsRack"].is_null()) {
+            for (const Json& slot : track["effectsRack"]["slots"]) {
+                for (const Json& automation : slot["component"]["automation"]) {
+                    const std::string parameter = std::to_string(automation["parameter"].get<int64_t>());
+                    AddLane(lanes, slot["component"],
+                            "param" + std::to_string(trackId) + "_" + std::to_string(slot["slotIndex"].get<int>()) + "_" + parameter,
+                            false, automation["parameter"].get<int>());
+                }
+            }
+        }
+        expectClips(id, track["clips"]);
+    }
+    EXPECT_EQ(tracks.size(), expectedTracks);
+
+    EXPECT_EQ(points.size(), lanes.size());
+    for (const auto& [id, lane] : lanes) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(points.count(id));
+        const Json& got = points[id];
+        ASSERT_EQ(got.size(), lane.keyframes.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            const Json& keyframe = lane.keyframes[i];
+            EXPECT_DOUBLE_EQ(got[i]["time"].get<double>(), seconds(keyframe["sampleOffset"]));
+            if (lane.boolean) {
+                EXPECT_EQ(got[i]["value"], keyframe["value"].get<float>() >= 0.5f);
+            } else {
+                EXPECT_FLOAT_EQ(got[i]["value"].get<float>(), keyframe["value"].get<float>());
+                EXPECT_EQ(got[i]["interpolation"], keyframe["hold"].get<bool>() ? "hold" : "linear");
+            }
+        }
+    }
+}
+
+TEST_F(Convert, AnotherLibraryReadsTheSessionBackFromTheArchive) {
+    for (const std::string name : {"sample", "generated", "example"}) {
+        SCOPED_TRACE(name);
+        const std::string original = Session(name);
+        const std::string archive = folder_.Path(name + ".dawproject");
+        const Outcome converted = Run({original, archive});
+        ASSERT_EQ(converted.status, 0) << converted.err;
+        std::string why;
+        const Json read = ReadWithOpendaw(folder_, archive, why);
+        if (read.is_null()) {
+            // CI has the npm registry: there the reader must run.
+            if (std::getenv("CI")) FAIL() << why;
+            GTEST_SKIP() << why << " (scripts/test.sh installs it with npm)";
+        }
+        const Outcome dump = RunVmtx(folder_, {"dump", original});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        ExpectSecondReaderSeesSession(read, Json::parse(dump.out));
+    }
 }
 
 // What a round trip may change, by the path of the value in `vmtx diff`'s
@@ -204,11 +408,9 @@ bool IsColourRounding(const std::string& line) {
 }
 
 TEST_F(Convert, RoundTripKeepsEveryValueTheMappingCarries) {
-    ASSERT_EQ(RunVmtx(folder_, {"sample", folder_.Path("sample.vmtx")}).status, 0);
-    ASSERT_EQ(RunVmtx(folder_, {"generate", folder_.Path("generated.vmtx"), "0.3", "7"}).status, 0);
-    for (const std::string name : {"sample", "generated"}) {
+    for (const std::string name : {"sample", "generated", "example"}) {
         SCOPED_TRACE(name);
-        const std::string original = folder_.Path(name + ".vmtx");
+        const std::string original = Session(name);
         const std::string archive = folder_.Path(name + ".dawproject");
         const std::string back = folder_.Path(name + "-back.vmtx");
         Outcome there = Run({original, archive, "--report", folder_.Path("there.json")});
@@ -337,6 +539,20 @@ TEST_F(Convert, ForeignProjectReadsWithBeatsAndEmbeddedMedia) {
     EXPECT_THAT(strict.err, Not(HasSubstr("lost:")));
 }
 
+// The archive with the entry `name` claiming `size` bytes unpacked, in its
+// local and its central header alike.
+std::string ClaimSize(std::string archive, const std::string& name, uint32_t size) {
+    const auto put = [&](size_t at) {
+        for (int i = 0; i < 4; ++i) archive[at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    };
+    for (const auto& [signature, sizeAt, nameAt] : {std::tuple{std::string("PK\x03\x04"), 22, 30}, {std::string("PK\x01\x02"), 24, 46}}) {
+        for (size_t at = archive.find(signature); at != std::string::npos; at = archive.find(signature, at + 1)) {
+            if (archive.compare(at + nameAt, name.size(), name) == 0) put(at + sizeAt);
+        }
+    }
+    return archive;
+}
+
 TEST_F(Convert, BadArchivesAreRefusedAndLeaveNothingBehind) {
     const std::string valid = ForeignProject(false);
     std::string noApplication = valid;
@@ -347,6 +563,7 @@ TEST_F(Convert, BadArchivesAreRefusedAndLeaveNothingBehind) {
         const char* name;
         std::vector<tool::ZipEntry> entries;  // empty: the file is no archive
         const char* message;
+        uint32_t claimedProjectSize = 0;  // not 0: project.xml claims to unpack to that many bytes
     };
     const std::vector<Case> cases = {
         {"not a ZIP archive", {}, "is not a readable ZIP archive"},
@@ -357,6 +574,7 @@ TEST_F(Convert, BadArchivesAreRefusedAndLeaveNothingBehind) {
         {"a .. entry", {{"project.xml", valid}, {"audio/../../evil.wav", "x"}}, "\"audio/../../evil.wav\", which names a place outside the archive"},
         {"media it does not hold", {{"project.xml", valid}}, "\"audio/gtr.wav\", which the archive does not hold"},
         {"media outside the archive", {{"project.xml", elsewhere}}, "\"../../gtr.wav\", which the archive does not hold"},
+        {"an entry too large to unpack", {{"project.xml", valid}, {"audio/gtr.wav", "x"}}, "project.xml is larger than", 0xFFFFFFF0u},
     };
     for (const Case& bad : cases) {
         SCOPED_TRACE(bad.name);
@@ -366,6 +584,7 @@ TEST_F(Convert, BadArchivesAreRefusedAndLeaveNothingBehind) {
         if (!bad.entries.empty()) {
             ASSERT_TRUE(tool::BuildZip(bad.entries, bytes, error)) << error;
         }
+        if (bad.claimedProjectSize) bytes = ClaimSize(bytes, "project.xml", bad.claimedProjectSize);
         const std::string archive = folder.Write("in.dawproject", bytes);
         const Outcome outcome = RunVmtx(folder, {"convert", archive, folder.Path("out.vmtx"), "--schemas", kSchemas});
         EXPECT_EQ(outcome.status, 1);
