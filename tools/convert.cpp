@@ -99,6 +99,14 @@ bool ToVmtx(Tool& tool, const std::string& in, const std::string& out, const std
         removeExtracted();
         return false;
     }
+    std::error_code failed;
+    const bool extractedAny = !extracted.empty() && std::filesystem::exists(extracted, failed);
+    // The media of an earlier conversion are not overwritten, nor mixed with these.
+    if (extractedAny && std::filesystem::exists(mediaFolder, failed)) {
+        removeExtracted();
+        Fail(Utf8Name(mediaFolder) + " already exists: remove it or choose another OUT");
+        return false;
+    }
     PluginLibrary* plugin = tool.Plugin();
     if (!plugin) {
         removeExtracted();
@@ -110,12 +118,13 @@ bool ToVmtx(Tool& tool, const std::string& in, const std::string& out, const std
         return false;
     }
     PrintMessages(session);
-    std::error_code failed;
-    if (!extracted.empty() && std::filesystem::exists(extracted)) {
+    if (extractedAny) {
         std::filesystem::rename(extracted, mediaFolder, failed);
         if (failed) {
+            const std::string problem = failed.message();
             removeExtracted();
-            Fail("cannot move the extracted media to " + Utf8Name(mediaFolder) + ": " + failed.message());
+            std::filesystem::remove(Utf8Path(out), failed);  // a session without its media is no conversion
+            Fail("cannot move the extracted media to " + Utf8Name(mediaFolder) + ": " + problem);
             return false;
         }
     }

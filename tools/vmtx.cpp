@@ -147,7 +147,7 @@ constexpr Command kCommands[] = {
      "it as JSON. --strict fails, writing nothing, when anything would be lost. An archive\n"
      "is refused when it is no ZIP, lacks project.xml, fails its schema (Project.xsd and\n"
      "MetaData.xsd in --schemas DIR) or names places outside itself; media held in it land\n"
-     "in OUT.media. A failed conversion leaves no output file.\n",
+     "in OUT.media, which must not exist yet. A failed conversion leaves no output file.\n",
      Convert},
 #endif
     {"sample", "OUT", "export the sample session to OUT",

@@ -531,6 +531,14 @@ TEST_F(Convert, ForeignProjectReadsWithBeatsAndEmbeddedMedia) {
     const std::string media = folder_.Path("foreign.vmtx.media/audio/gtr.wav");
     EXPECT_EQ(session["files"][0]["path"], media);
     EXPECT_EQ(test::ReadFile(media), "RIFF-bytes");
+    // A second conversion does not overwrite those media, nor writes a session that needs others.
+    const std::string other = Archive("other.dawproject", {{"project.xml", ForeignProject(false)}, {"audio/gtr.wav", "other"}});
+    std::filesystem::remove(out);
+    const Outcome again = Run({other, out});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_THAT(again.err, HasSubstr("foreign.vmtx.media already exists"));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(test::ReadFile(media), "RIFF-bytes");
 
     // Nothing lost: --strict passes.
     const std::string clean = Archive("clean.dawproject", {{"project.xml", ForeignProject(false)}, {"audio/gtr.wav", "RIFF"}});
