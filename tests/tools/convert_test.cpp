@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -69,8 +71,17 @@ protected:
     }
 
     // The session the tests convert: the sample, a generated one or the example.
+    // "formats" is the sample with CLAP, AU and VST2 effects beside the VST3 ones.
     std::string Session(const std::string& name) {
         if (name == "example") return std::string(VMTX_EXAMPLES_DIR) + "/session.vmtx";
+        if (name == "formats") {
+            std::string text = test::ReadFile(Session("sample"));
+            for (const auto& [from, to] : {std::pair{"\"VST3:Kompressor", "\"CLAP:Kompressor"},
+                                           {"\"VST3:Limiter", "\"AU:Limiter"}, {"\"VST3:Hall", "\"VST2:Hall"}}) {
+                for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) text.replace(at, std::strlen(from), to);
+            }
+            return folder_.Write("formats.vmtx", text);
+        }
         const std::string path = folder_.Path(name + ".vmtx");
         const Outcome made = name == "sample" ? RunVmtx(folder_, {"sample", path})
                                               : RunVmtx(folder_, {"generate", path, "0.3", "7"});
@@ -134,6 +145,11 @@ TEST_F(Convert, SampleSessionBecomesAProjectValidAgainstBothSchemas) {
     EXPECT_EQ(preset.substr(0, 4) + preset.substr(8, 32), "VST3A1B2C3D40002" + std::string(20, '0'));
     EXPECT_THAT(preset, HasSubstr(std::string("\x00\x01\x7F\x80\xFF<&>\"\n", 10)));
     EXPECT_THAT(outcome.err, HasSubstr("lost: takes: 3 (clip 10 "));
+
+    // "-" writes the same archive to standard output.
+    const Outcome piped = Run({folder_.Path("sample.vmtx"), "-"});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(Entry(folder_.Write("piped.dawproject", piped.out), "project.xml"), project);
 }
 
 // The view of an archive that @opendaw/lib-dawproject, a DAWproject library
@@ -408,7 +424,7 @@ bool IsColourRounding(const std::string& line) {
 }
 
 TEST_F(Convert, RoundTripKeepsEveryValueTheMappingCarries) {
-    for (const std::string name : {"sample", "generated", "example"}) {
+    for (const std::string name : {"sample", "generated", "example", "formats"}) {
         SCOPED_TRACE(name);
         const std::string original = Session(name);
         const std::string archive = folder_.Path(name + ".dawproject");
@@ -437,6 +453,14 @@ TEST_F(Convert, RoundTripKeepsEveryValueTheMappingCarries) {
             EXPECT_TRUE(reported) << "lost without a report: " << line;
         }
     }
+    // Each plug-in format in its element, its state in its own kind of file.
+    const std::string formats = Entry(folder_.Path("formats.dawproject"), "project.xml");
+    for (const char* element : {"<ClapPlugin id=\"device3_3\"", "<AuPlugin id=\"device1_0\"", "<Vst2Plugin id=\"device2_0\"",
+                                "<State path=\"plugins/state2_0.fxp\"/>", "<State path=\"plugins/state3_3.bin\"/>"}) {
+        EXPECT_THAT(formats, HasSubstr(element));
+    }
+    EXPECT_EQ(Entry(folder_.Path("formats.dawproject"), "plugins/state2_0.fxp").substr(0, 12), std::string("CcnK\0\0\0\x3E", 8) + "FPCh");
+
     // The sample's media files do not exist: kept, reported, their formats guessed.
     const Json back = Json::parse(test::ReadFile(folder_.Path("back.json")));
     EXPECT_THAT(back.dump(), HasSubstr("external media files that do not exist (kept as missing)"));
@@ -504,8 +528,32 @@ std::string ForeignProject(bool withLosses) {
     return project;
 }
 
+// A 16-bit PCM WAV file of `frames` silent frames.
+std::string Wav(uint16_t channels, uint32_t rate, uint32_t frames) {
+    std::string bytes;
+    const auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    const uint32_t data = frames * channels * 2;
+    bytes += "RIFF";
+    put(36 + data, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * channels * 2, 4);
+    put(channels * 2, 2);
+    put(16, 2);
+    bytes += "data";
+    put(data, 4);
+    bytes.append(data, '\0');
+    return bytes;
+}
+
 TEST_F(Convert, ForeignProjectReadsWithBeatsAndEmbeddedMedia) {
-    const std::string archive = Archive("foreign.dawproject", {{"project.xml", ForeignProject(true)}, {"audio/gtr.wav", "RIFF-bytes"}});
+    const std::string wav = Wav(1, 22050, 11025);
+    const std::string archive = Archive("foreign.dawproject", {{"project.xml", ForeignProject(true)}, {"audio/gtr.wav", wav}});
     const std::string out = folder_.Path("foreign.vmtx");
     const Outcome outcome = Run({archive, out, "--report", folder_.Path("report.json")});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
@@ -530,7 +578,14 @@ TEST_F(Convert, ForeignProjectReadsWithBeatsAndEmbeddedMedia) {
     // The media file lands beside the session, under its archive name.
     const std::string media = folder_.Path("foreign.vmtx.media/audio/gtr.wav");
     EXPECT_EQ(session["files"][0]["path"], media);
-    EXPECT_EQ(test::ReadFile(media), "RIFF-bytes");
+    EXPECT_EQ(test::ReadFile(media), wav);
+    // Written out again, the audio's format is that of the file, not the project's guess.
+    const Outcome there = Run({out, folder_.Path("again.dawproject")});
+    ASSERT_EQ(there.status, 0) << there.err;
+    EXPECT_THAT(Entry(folder_.Path("again.dawproject"), "project.xml"),
+                HasSubstr(R"(timeUnit="seconds" channels="1" duration="0.5" sampleRate="22050">)"));
+    EXPECT_THAT(there.err, Not(HasSubstr("media formats")));
+
     // A second conversion does not overwrite those media, nor writes a session that needs others.
     const std::string other = Archive("other.dawproject", {{"project.xml", ForeignProject(false)}, {"audio/gtr.wav", "other"}});
     std::filesystem::remove(out);
@@ -538,7 +593,7 @@ TEST_F(Convert, ForeignProjectReadsWithBeatsAndEmbeddedMedia) {
     EXPECT_EQ(again.status, 1);
     EXPECT_THAT(again.err, HasSubstr("foreign.vmtx.media already exists"));
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_EQ(test::ReadFile(media), "RIFF-bytes");
+    EXPECT_EQ(test::ReadFile(media), wav);
 
     // Nothing lost: --strict passes.
     const std::string clean = Archive("clean.dawproject", {{"project.xml", ForeignProject(false)}, {"audio/gtr.wav", "RIFF"}});
