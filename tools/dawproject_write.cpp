@@ -423,6 +423,10 @@ void ProjectWriter::WriteDevice(const sim::Track& track, const sim::RackSlot& sl
         if (componentId.starts_with(format.prefix)) {
             element = format.element;
             deviceName = componentId.substr(format.prefix.size());
+            // An element reads back with the first prefix that names it ("VST:" as "VST2:").
+            const auto first = std::find_if(std::begin(kPluginFormats), std::end(kPluginFormats),
+                                            [&](const PluginFormat& other) { return other.element == format.element; });
+            if (first->prefix != format.prefix) report_.Lost("component id prefixes another one stands for", owner, Utf8(component.name));
             break;
         }
     }

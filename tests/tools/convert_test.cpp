@@ -71,13 +71,14 @@ protected:
     }
 
     // The session the tests convert: the sample, a generated one or the example.
-    // "formats" is the sample with CLAP, AU and VST2 effects beside the VST3 ones.
+    // "formats" is the sample with CLAP, AU and VST2 effects (one named "VST:") beside the VST3 ones.
     std::string Session(const std::string& name) {
         if (name == "example") return std::string(VMTX_EXAMPLES_DIR) + "/session.vmtx";
         if (name == "formats") {
             std::string text = test::ReadFile(Session("sample"));
             for (const auto& [from, to] : {std::pair{"\"VST3:Kompressor", "\"CLAP:Kompressor"},
-                                           {"\"VST3:Limiter", "\"AU:Limiter"}, {"\"VST3:Hall", "\"VST2:Hall"}}) {
+                                           {"\"VST3:Limiter", "\"AU:Limiter"}, {"\"VST3:Hall", "\"VST2:Hall"},
+                                           {"\"VST3:Reverb", "\"VST:Reverb"}}) {
                 for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) text.replace(at, std::strlen(from), to);
             }
             return folder_.Write("formats.vmtx", text);
@@ -374,6 +375,7 @@ const std::vector<AllowedDifference> kAllowedDifferences = {
     {"mute / (automation of parameter / keyframe|parameter) / value$", {"mute levels other than 0 and 1"}},
     {"mute / automation of parameter / keyframe / hold$", {"linear mute automation (written as steps)"}},
     {"/ slot / (inputChannels|outputChannels|sideChainChannels)$", {"slot channel maps and side chains"}},
+    {"/ slot / component componentId$", {"component id prefixes another one stands for"}},
     {"/ sendList / slot / destComponentIndex$", {"send destination component indices"}},
     {"/ sendList / slot / outputId$", {"send outputs that are no track"}},
     {"/ clip / takes$", {"takes"}},
