@@ -501,9 +501,9 @@ TEST_F(Convert, LossReportCountsAndNamesTheObjects) {
 constexpr char kForeignProject[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Project version="1.0">
   <Application name="Elsewhere" version="2"/>
-  <Transport><Tempo unit="bpm" value="90"/></Transport>
+  <Transport><Tempo id="tempo" unit="bpm" value="90"/></Transport>
   <Structure>
-    <Track id="t1" contentType="audio" name="Gtr"><Channel id="c1" role="regular" destination="c2"/></Track>
+    <Track id="t1" contentType="audio" name="Gtr"><Channel id="c1" role="regular" destination="c2">%DEVICES%</Channel></Track>
     <Track id="t2" contentType="audio" name="Main"><Channel id="c2" role="master"/></Track>
   </Structure>
   <Arrangement id="a">
@@ -519,14 +519,19 @@ constexpr char kForeignProject[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     </Lanes>
     %MARKERS%
   </Arrangement>
+  %SCENES%
 </Project>
 )";
 
 std::string ForeignProject(bool withLosses) {
     std::string project = kForeignProject;
     const auto put = [&](const std::string& mark, const std::string& text) { project.replace(project.find(mark), mark.size(), text); };
-    put("%NOTES%", withLosses ? R"(<Clip time="8" duration="1"><Notes id="n"><Note time="0" duration="1" channel="0" key="60"/></Notes></Clip>)" : "");
-    put("%MARKERS%", withLosses ? R"(<Markers><Marker time="4" name="Verse"/></Markers>)" : "");
+    put("%DEVICES%", withLosses ? R"(<Devices><ClapPlugin id="synth" deviceRole="instrument" deviceName="Synth"/></Devices>)" : "");
+    put("%NOTES%", withLosses ? R"(<Clip time="8" duration="1"><Notes id="n"><Note time="0" duration="1" channel="0" key="60"/></Notes></Clip>
+          <Clip time="10" duration="1"><Clips id="nested"><Clip time="0" duration="1"><Audio id="au2" channels="2" sampleRate="44100" duration="20"><File path="audio/gtr.wav"/></Audio></Clip></Clips></Clip>)" : "");
+    put("%MARKERS%", withLosses ? R"(<Markers><Marker time="4" name="Verse"/></Markers>
+    <TempoAutomation id="ta" unit="bpm"><Target parameter="tempo"/><RealPoint time="0" value="90"/><RealPoint time="8" value="120"/></TempoAutomation>)" : "");
+    put("%SCENES%", withLosses ? R"(<Scenes><Scene id="s1"><Lanes id="sl"/></Scene></Scenes>)" : "");
     return project;
 }
 
@@ -559,8 +564,10 @@ TEST_F(Convert, ForeignProjectReadsWithBeatsAndEmbeddedMedia) {
     const std::string out = folder_.Path("foreign.vmtx");
     const Outcome outcome = Run({archive, out, "--report", folder_.Path("report.json")});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_THAT(outcome.err, HasSubstr("lost: notes: 1"));
-    EXPECT_THAT(outcome.err, HasSubstr("lost: markers: 1"));
+    for (const char* lost : {"lost: notes: 1", "lost: markers: 1", "lost: nested clips: 1", "lost: tempo automation: 1",
+                             "lost: instruments: 1 (track 1 \"Synth\")", "lost: clip launcher scenes and slots: 1"}) {
+        EXPECT_THAT(outcome.err, HasSubstr(lost));
+    }
 
     const Outcome dump = RunVmtx(folder_, {"dump", out});
     ASSERT_EQ(dump.status, 0) << dump.err;
