@@ -55,7 +55,7 @@ vmtx_install_npm_packages() {
     [ -z "$wanted" ] && return 0
     echo "Installing$wanted into $VMTX_NPM_CACHE" >&2
     mkdir -p "$VMTX_NPM_CACHE"
-    if ! npm install --prefix "$VMTX_NPM_CACHE" --no-audit --no-fund --ignore-scripts --loglevel=error $wanted >/dev/null; then
+    if ! npm install --prefix "$VMTX_NPM_CACHE" --save-exact --no-audit --no-fund --ignore-scripts --loglevel=error $wanted >/dev/null; then
         [ -n "${CI:-}" ] && return 1
         echo "Cannot install$wanted: the tests that read archives with them are skipped" >&2
     fi
