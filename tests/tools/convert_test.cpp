@@ -249,6 +249,7 @@ void ExpectSecondReaderSeesSession(const Json& read, const Json& session) {
         const std::string id = "video" + std::to_string(video["id"].get<int>());
         ASSERT_TRUE(tracks.count(id)) << id;
         EXPECT_EQ(tracks[id]["contentType"], "video");
+        EXPECT_EQ(tracks[id]["name"], video["name"]);
         expectClips(id, video["clips"]);
         ++expectedTracks;
     }
@@ -260,6 +261,7 @@ void ExpectSecondReaderSeesSession(const Json& read, const Json& session) {
         ++expectedTracks;
         const Json& read = tracks[id];
         EXPECT_EQ(read["contentType"], "audio");
+        EXPECT_EQ(read["name"], track["name"]);
         const Json& channel = read["channel"];
         const int kind = track["kind"].get<int>();
         bool fed = false;
