@@ -1,7 +1,8 @@
 # Sourced by the other scripts: makes sure the Debian packages the build
 # needs are installed.
-# chromium and the emoji font are for the browser test of vmtx view's pages.
-VMTX_PACKAGES="cmake ninja-build g++ libxerces-c-dev libboost-dev libboost-thread-dev libgtest-dev libgmock-dev nlohmann-json3-dev libbenchmark-dev chromium fonts-noto-color-emoji"
+# chromium and the emoji font are for the browser test of vmtx view's pages;
+# libzip and libsndfile for vmtx convert.
+VMTX_PACKAGES="cmake ninja-build g++ libxerces-c-dev libboost-dev libboost-thread-dev libgtest-dev libgmock-dev nlohmann-json3-dev libbenchmark-dev pkg-config libzip-dev libsndfile1-dev chromium fonts-noto-color-emoji"
 # npm may come with a nodejs from outside Debian; Debian's npm is the fallback.
 command -v npm >/dev/null || VMTX_PACKAGES="$VMTX_PACKAGES nodejs npm"
 
@@ -53,4 +54,28 @@ vmtx_build() {
     [ -n "${CI:-}" ] && werror=ON
     cmake -S "$root" -B "$root/build" -G Ninja -DVMTX_WERROR="$werror" >/dev/null
     ninja -C "$root/build"
+}
+
+# The npm packages the tests read DAWproject archives with (a second reader,
+# written by others), installed into a cache outside the clone. Without npm
+# or the registry the tests that need them are skipped; under CI they must
+# be there.
+VMTX_NPM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/vmtx/npm"
+VMTX_NPM_PACKAGES="@opendaw/lib-dawproject@0.0.77 @xmldom/xmldom@0.9.12"
+
+vmtx_install_npm_packages() {
+    local wanted=""
+    for package in $VMTX_NPM_PACKAGES; do
+        local name="${package%@*}" version="${package##*@}"
+        if [ "$(node -p "require('$VMTX_NPM_CACHE/node_modules/$name/package.json').version" 2>/dev/null)" != "$version" ]; then
+            wanted="$wanted $package"
+        fi
+    done
+    [ -z "$wanted" ] && return 0
+    echo "Installing$wanted into $VMTX_NPM_CACHE" >&2
+    mkdir -p "$VMTX_NPM_CACHE"
+    if ! npm install --prefix "$VMTX_NPM_CACHE" --save-exact --no-audit --no-fund --ignore-scripts --loglevel=error $wanted >/dev/null; then
+        [ -n "${CI:-}" ] && return 1
+        echo "Cannot install$wanted: the tests that read archives with them are skipped" >&2
+    fi
 }

@@ -5,5 +5,6 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 vmtx_install_packages
 vmtx_install_playwright >/dev/null
+vmtx_install_npm_packages
 vmtx_build
 ctest --test-dir build --output-on-failure -j"$(nproc)"

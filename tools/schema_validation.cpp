@@ -182,14 +182,16 @@ bool Refuses(const DatatypeValidator& type, const XMLCh* value) {
     }
 }
 
-// Collects the validator's reports; also refuses a root other than `vmtx`
+// Collects the validator's reports; also refuses a root other than the
+// expected one
 // (the schema declares every known element globally, so it cannot) and
 // every external entity, so that a document reads no other file. With the
 // declarations, it checks each element's names and values as well.
 class Collector final : public DefaultHandler {
 public:
-    Collector(std::vector<Finding>& findings, std::string file, const DeclaredElements* declared = nullptr)
-        : findings_(findings), file_(std::move(file)), declared_(declared), reported_(findings.size()) {}
+    Collector(std::vector<Finding>& findings, std::string file, std::string_view root,
+              const DeclaredElements* declared = nullptr)
+        : findings_(findings), file_(std::move(file)), root_(root), declared_(declared), reported_(findings.size()) {}
 
     void setDocumentLocator(const Locator* const locator) override { locator_ = locator; }
 
@@ -197,8 +199,9 @@ public:
                       const Attributes& attributes) override {
         if (!rootSeen_) {
             rootSeen_ = true;
-            if (Utf8(localName) != "vmtx")
-                Add(Placed("the root element is '" + Utf8(localName) + "', not 'vmtx'", "root-element"));
+            if (Utf8(localName) != root_)
+                Add(Placed("the root element is '" + Utf8(localName) + "', not '" + std::string(root_) + "'",
+                           "root-element"));
         }
         if (declared_) CheckNames(uri, localName, attributes);
         reported_ = findings_.size();
@@ -308,6 +311,7 @@ private:
 
     std::vector<Finding>& findings_;
     std::string file_;
+    std::string_view root_;
     const DeclaredElements* declared_;
     size_t reported_;  // the findings before the current start tag
     const Locator* locator_ = nullptr;
@@ -316,7 +320,7 @@ private:
 };
 
 bool Validate(const std::string& documentPath, const std::string& schemaPath, std::vector<Finding>& findings,
-              Validation validation) {
+              const Validation& validation) {
     const std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
     reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
     reader->setFeature(XMLUni::fgSAX2CoreValidation, true);
@@ -334,7 +338,7 @@ bool Validate(const std::string& documentPath, const std::string& schemaPath, st
 
     DeclaredElements declared;
     {
-        Collector schemaErrors(findings, schemaPath);
+        Collector schemaErrors(findings, schemaPath, validation.root);
         reader->setErrorHandler(&schemaErrors);
         const std::u16string schema = OpenablePath(schemaPath);
         const LocalFileInputSource source(schema.c_str());
@@ -347,7 +351,7 @@ bool Validate(const std::string& documentPath, const std::string& schemaPath, st
         if (validation.names) declared = Declarations(static_cast<SchemaGrammar&>(*grammar));
     }
 
-    Collector collector(findings, documentPath, validation.names ? &declared : nullptr);
+    Collector collector(findings, documentPath, validation.root, validation.names ? &declared : nullptr);
     reader->setContentHandler(&collector);
     reader->setErrorHandler(&collector);
     reader->setEntityResolver(&collector);
@@ -359,7 +363,7 @@ bool Validate(const std::string& documentPath, const std::string& schemaPath, st
 }  // namespace
 
 bool ValidateAgainstSchema(const std::string& documentPath, const std::string& schemaPath,
-                           std::vector<Finding>& findings, Validation validation) {
+                           std::vector<Finding>& findings, const Validation& validation) {
     XMLPlatformUtils::Initialize();
     bool valid = false;
     try {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,14 +35,16 @@ struct Validation {
     // but does not use, and say of a value the schema refuses which
     // attribute of which element it is and what that attribute takes.
     bool names = false;
+    // The root element the document must have.
+    std::string_view root = "vmtx";
 };
 
 // Validates the document at `documentPath` (UTF-8) against the schema at
 // `schemaPath` and appends what the validator reports, each with its place;
 // a schema that cannot be loaded is reported against the schema's file.
-// Starts and stops the XML library itself. False when anything was appended
-// as an error.
+// Starts and stops the XML library itself. A root element other than the
+// validation's `root` is an error. False when anything was appended as an error.
 bool ValidateAgainstSchema(const std::string& documentPath, const std::string& schemaPath,
-                           std::vector<Finding>& findings, Validation validation = {});
+                           std::vector<Finding>& findings, const Validation& validation = {});
 
 }  // namespace vspl::tool

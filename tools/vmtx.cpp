@@ -21,6 +21,7 @@
 #include "tools/check.h"
 #include "tools/command.h"
 #include "tools/commands.h"
+#include "tools/convert.h"
 #include "tools/generate.h"
 #include "tools/plugin_library.h"
 #include "tools/session_summary.h"
@@ -194,6 +195,18 @@ constexpr Command kCommands[] = {
      "the same SEED (default 1), written through the plug-in; for measuring imports and\n"
      "exports.\n",
      Generate},
+#ifdef VMTX_CONVERT
+    {"convert", "IN OUT [--to dawproject|vmtx] [--report FILE] [--strict] [--schemas DIR]",
+     "convert a session to a DAWproject archive, or a DAWproject archive to a session",
+     "The direction follows OUT's extension (.dawproject or .vmtx), or --to; OUT \"-\" writes to\n"
+     "standard output. What the other format cannot hold, and what had to be guessed, is\n"
+     "reported on standard error, one kind a line with counts and ids; --report FILE writes\n"
+     "it as JSON. --strict fails, writing nothing, when anything would be lost. An archive\n"
+     "is refused when it is no ZIP, lacks project.xml, fails its schema (Project.xsd and\n"
+     "MetaData.xsd in --schemas DIR) or names places outside itself; media held in it land\n"
+     "in OUT.media, which must not exist yet. A failed conversion leaves no output file.\n",
+     Convert},
+#endif
     {"sample", "OUT", "export the sample session to OUT",
      "The sample session uses every element of the format. OUT \"-\" writes it to\n"
      "standard output.\n",

@@ -7,9 +7,9 @@
 
 namespace vspl::test {
 
-std::string SchemaFindings(const std::string& path, const std::string& schema) {
+std::string SchemaFindings(const std::string& path, const std::string& schema, std::string_view root) {
     std::vector<tool::Finding> findings;
-    tool::ValidateAgainstSchema(path, schema, findings);
+    tool::ValidateAgainstSchema(path, schema, findings, {.root = root});
     std::ostringstream text;
     for (const tool::Finding& finding : findings) {
         text << finding.file << ":" << finding.line << ":" << finding.column << ": "

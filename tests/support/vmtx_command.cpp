@@ -12,9 +12,9 @@ std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arguments, const std::string& input,
-                const std::string& environment) {
-    std::string command = environment + " " + ShellQuoted(std::string(VMTX_BIN_DIR) + "/vmtx");
+Outcome RunProgram(const ScratchFolder& folder, const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& input, const std::string& environment) {
+    std::string command = environment + " " + ShellQuoted(program);
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
     command += " >" + ShellQuoted(folder.Path("stdout")) + " 2>" + ShellQuoted(folder.Path("stderr")) + " <" + ShellQuoted(input);
     const int raw = std::system(command.c_str());
@@ -23,6 +23,11 @@ Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arg
     outcome.out = ReadFile(folder.Path("stdout"));
     outcome.err = ReadFile(folder.Path("stderr"));
     return outcome;
+}
+
+Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arguments, const std::string& input,
+                const std::string& environment) {
+    return RunProgram(folder, std::string(VMTX_BIN_DIR) + "/vmtx", arguments, input, environment);
 }
 
 }  // namespace vspl::test

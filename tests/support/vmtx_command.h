@@ -16,9 +16,13 @@ struct Outcome {
 
 std::string ShellQuoted(const std::string& text);
 
-// Runs build/bin/vmtx with `arguments`, standard input from the file `input`
-// and the shell assignments `environment` ("TMPDIR=/x NO_COLOR=1") before
-// it; its output lands in `folder` while it runs.
+// Runs `program` with `arguments`, standard input from the file `input` and
+// the shell assignments `environment` ("TMPDIR=/x NO_COLOR=1") before it; its
+// output lands in `folder` while it runs.
+Outcome RunProgram(const ScratchFolder& folder, const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& input = "/dev/null", const std::string& environment = "");
+
+// Runs build/bin/vmtx with `arguments`, as RunProgram.
 Outcome RunVmtx(const ScratchFolder& folder, const std::vector<std::string>& arguments,
                 const std::string& input = "/dev/null", const std::string& environment = "");
 
