@@ -94,7 +94,11 @@ TEST(VmtxTool, FailedExportNamesItsTarget) {
     const std::string target = folder.Path("missing/folder/out.vmtx");
     const Outcome outcome = RunVmtx(folder, {"sample", target});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "vmtx: export to " + target + " failed (code -10, export failed)\n");
+    // The plug-in's trace line says why, just before the failure's.
+    EXPECT_THAT(outcome.err, StartsWith("<"));
+    EXPECT_THAT(outcome.err, EndsWith("> <app::SessionSave> <1> cannot save " + target +
+                                      ": the folder does not exist\r\nvmtx: export to " + target +
+                                      " failed (code -10, export failed)\n"));
 }
 
 TEST(VmtxTool, SampleRoundTripsToTheSameBytesAndSummarizes) {
