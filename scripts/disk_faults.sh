@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Saves under disk faults, through the vmtx command:
-# - a save flushes the new file before it renames it over the old one, and
-#   the folder after;
+# - a save opens its new file once, exclusively, readable by the saver
+#   alone, flushes it before it renames it over the old one, and the folder
+#   after;
 # - a save onto a full file system (a small tmpfs, where this machine lets us
 #   mount one) fails and leaves the old file, and nothing else, behind;
 # - a save killed at any moment leaves at the path the old document or the
-#   new one, whole.
+#   new one, whole; also when the path is a symbolic link to the file, which
+#   stays a link.
 # Usage: scripts/disk_faults.sh [KILLS]   (default 12)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,17 +39,22 @@ only_file_left() {
 }
 
 echo "== flushes"
-strace -f -qq -y -e trace=fsync,rename,renameat,renameat2 -o "$work/trace" \
+"$vmtx" sample "$work/flushed.vmtx" >/dev/null
+strace -f -qq -y -e trace=open,openat,fsync,rename,renameat,renameat2 -o "$work/trace" \
     "$vmtx" sample "$work/flushed.vmtx" >/dev/null
-file_flush="$(grep -n 'fsync([0-9]*<.*flushed\.vmtx\..*\.part>) *= 0' "$work/trace" | head -1 | cut -d: -f1)"
-rename="$(grep -n 'rename.*flushed\.vmtx\..*\.part".*flushed\.vmtx") *= 0' "$work/trace" | head -1 | cut -d: -f1)"
+part='\.vmtx-[a-z0-9]*\.part'
+opens="$(grep -c "open.*\"$part\"" "$work/trace" || true)"
+grep -q "openat([0-9]*<$work>, \"$part\", O_WRONLY|O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC, 0600) = [0-9]" "$work/trace" &&
+    [ "$opens" -eq 1 ] || { cat "$work/trace" >&2; fail "expected one exclusive open of the new file, mode 0600"; }
+file_flush="$(grep -n "fsync([0-9]*<$work/$part>) *= 0" "$work/trace" | head -1 | cut -d: -f1)"
+rename="$(grep -n "renameat[2]*([0-9]*<$work>, \"$part\", [0-9]*<$work>, \"flushed\.vmtx\".*) *= 0" "$work/trace" | head -1 | cut -d: -f1)"
 folder_flush="$(grep -n "fsync([0-9]*<$work>) *= 0" "$work/trace" | head -1 | cut -d: -f1)"
 if [ -z "$file_flush" ] || [ -z "$rename" ] || [ -z "$folder_flush" ] ||
     [ "$file_flush" -gt "$rename" ] || [ "$rename" -gt "$folder_flush" ]; then
     cat "$work/trace" >&2
     fail "expected fsync of the new file, then the rename, then fsync of the folder"
 fi
-echo "fsync(new file) < rename < fsync(folder): ok"
+echo "one exclusive open (0600) < fsync(new file) < rename in the folder < fsync(folder): ok"
 
 echo "== full file system"
 mkdir "$small"
@@ -84,38 +91,45 @@ mv "$target" "$work/new.vmtx"
 cmp -s "$work/old.vmtx" "$work/new.vmtx" && fail "the old and the new document must differ"
 echo "document $(stat -c %s "$work/big.vmtx") bytes, a round trip takes ${took_ms} ms"
 
-old_left=0
-new_left=0
-parts_left=0
-for ((i = 0; i < kills; i++)); do
-    cp "$work/old.vmtx" "$target"
-    touch "$work/stamp"
-    "$vmtx" roundtrip "$work/big.vmtx" "$target" >/dev/null 2>&1 &
-    pid=$!
-    if ((i % 2)); then
-        # Anywhere in the round trip.
-        delay=$((RANDOM % took_ms))
-        moment="${delay} ms in"
-    else
-        # While the file is written: within 20 ms of the first change in the
-        # target's folder (most of a round trip is reading and building).
-        while kill -0 "$pid" 2>/dev/null && [ -z "$(find "$work/target" -mindepth 1 -newer "$work/stamp")" ]; do :; done
-        delay=$((RANDOM % 20))
-        moment="${delay} ms after the save began writing"
-    fi
-    sleep "$(awk -v ms="$delay" 'BEGIN { print ms / 1000 }')"
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    if cmp -s "$target" "$work/old.vmtx"; then
-        old_left=$((old_left + 1))
-    elif cmp -s "$target" "$work/new.vmtx"; then
-        new_left=$((new_left + 1))
-    else
-        fail "after a kill $moment the path holds neither document ($(stat -c %s "$target") bytes)"
-    fi
-    # A killed save may leave its temporary file beside the target.
-    if [ -n "$(find "$work/target" -name 'session.vmtx.*.part')" ]; then parts_left=$((parts_left + 1)); fi
-    find "$work/target" -name 'session.vmtx.*.part' -delete
-done
-echo "$kills kills: old document left $old_left times, new one $new_left times, never a partial one: ok" \
-    "(a temporary file stayed beside it $parts_left times)"
+# Saves killed at random moments through PATH, which names $target or a link to it.
+kill_saves() {
+    local path="$1" old_left=0 new_left=0 parts_left=0 i pid delay moment
+    for ((i = 0; i < kills; i++)); do
+        cp "$work/old.vmtx" "$target"
+        touch "$work/stamp"
+        "$vmtx" roundtrip "$work/big.vmtx" "$path" >/dev/null 2>&1 &
+        pid=$!
+        if ((i % 2)); then
+            # Anywhere in the round trip.
+            delay=$((RANDOM % took_ms))
+            moment="${delay} ms in"
+        else
+            # While the file is written: within 20 ms of the first change in the
+            # target's folder (most of a round trip is reading and building).
+            while kill -0 "$pid" 2>/dev/null && [ -z "$(find "$work/target" -mindepth 1 -newer "$work/stamp")" ]; do :; done
+            delay=$((RANDOM % 20))
+            moment="${delay} ms after the save began writing"
+        fi
+        sleep "$(awk -v ms="$delay" 'BEGIN { print ms / 1000 }')"
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        if cmp -s "$target" "$work/old.vmtx"; then
+            old_left=$((old_left + 1))
+        elif cmp -s "$target" "$work/new.vmtx"; then
+            new_left=$((new_left + 1))
+        else
+            fail "after a kill $moment the path holds neither document ($(stat -c %s "$target") bytes)"
+        fi
+        [ "$path" = "$target" ] || [ -L "$path" ] || fail "after a kill $moment $path is no longer a link"
+        # A killed save may leave its temporary file beside the target.
+        if [ -n "$(find "$work/target" -name '.vmtx-*.part')" ]; then parts_left=$((parts_left + 1)); fi
+        find "$work/target" -name '.vmtx-*.part' -delete
+    done
+    echo "$kills kills through $path: old document left $old_left times, new one $new_left times," \
+        "never a partial one: ok (a temporary file stayed beside it $parts_left times)"
+}
+kill_saves "$target"
+# Through a link beside it (so that the document's relative paths are the
+# same): the save goes to the file the link names.
+ln -s session.vmtx "$work/target/link.vmtx"
+kill_saves "$work/target/link.vmtx"
