@@ -62,6 +62,7 @@ std::string Reason(DWORD error) {
         case ERROR_HANDLE_DISK_FULL: return kNoRoom;
         case ERROR_FILENAME_EXCED_RANGE: return kNameTooLong;
         case ERROR_PATH_NOT_FOUND: return kNoFolder;
+        case ERROR_SHARING_VIOLATION: return "the file is in use by another program";
         default: return std::system_category().message(static_cast<int>(error));
     }
 }
@@ -111,12 +112,29 @@ std::string SaveFile(const std::filesystem::path& target, const unsigned char* b
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return Reason(GetLastError());
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return kNotARegularFile;
-    // ReplaceFileW itself would replace a read-only file under some systems.
+    // Refused here, as Wine's ReplaceFileW would replace a read-only file.
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) return kWriteProtected;
+    if (exists) {
+        // A target that another program holds open without letting it be
+        // replaced is refused before anything is written beside it.
+        const HANDLE opened = CreateFileW(target.c_str(), GENERIC_WRITE | DELETE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (opened == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            return error == ERROR_ACCESS_DENIED ? kWriteProtected : Reason(error);
+        }
+        CloseHandle(opened);
+    }
     std::string why;
     const std::filesystem::path temporary = WriteTemporary(target, bytes, length, why);
     if (temporary.empty()) return why;
-    if (!exists) {
+    // The attributes ReplaceFileW hands on, given by us too, as Wine's does not.
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (exists && (attributes & kKept) && !SetFileAttributesW(temporary.c_str(), attributes & kKept)) {
+        why = Reason(GetLastError());
+    } else if (!exists) {
         if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
         why = Reason(GetLastError());
     } else if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
