@@ -327,9 +327,8 @@ Outcome ReplaceByRename(const Place& place, const struct stat* old, const unsign
     }
     if (outcome == Outcome::kSaved &&
         ::renameat(place.folder.fd, temporary.c_str(), place.folder.fd, place.name.c_str()) != 0) {
-        // A sticky folder lets only the owner replace the file.
-        outcome = old && (errno == EPERM || errno == EACCES) ? Outcome::kInPlace : Outcome::kFailed;
         why = Reason(errno);
+        outcome = Outcome::kFailed;
     }
     if (outcome != Outcome::kSaved) {
         ::unlinkat(place.folder.fd, temporary.c_str(), 0);

@@ -7,12 +7,14 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -104,9 +106,9 @@ struct Saved {
     std::string trace;
 };
 
-// Saves kNew to `target` in a child process with the given umask, as
-// `nobody` when asked, with the save's trace channel enabled.
-Saved SaveInChild(const std::string& target, bool asNobody, mode_t mask) {
+// Saves kNew to `target` in a child process with the given umask and file
+// size limit, as `nobody` when asked, with the save's trace channel enabled.
+Saved SaveInChild(const std::string& target, bool asNobody, mode_t mask, rlim_t sizeLimit) {
     int channel[2];
     if (pipe(channel) != 0) return {};
     const pid_t child = fork();
@@ -114,6 +116,9 @@ Saved SaveInChild(const std::string& target, bool asNobody, mode_t mask) {
         close(channel[0]);
         dup2(channel[1], STDERR_FILENO);
         umask(mask);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{sizeLimit, sizeLimit};
+        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(100);
         const User nobody = Nobody();
         if (asNobody && (setgroups(0, nullptr) != 0 || setresgid(nobody.gid, nobody.gid, nobody.gid) != 0 ||
                          setresuid(nobody.uid, nobody.uid, nobody.uid) != 0)) {
@@ -166,7 +171,8 @@ TEST(FileSave, TheSavedFileStaysWhatItWas) {
         const char* bytes;  // in it afterwards; null for no regular file
         mode_t mode;
         Owner owner;
-        const char* otherLink = nullptr;  // another name of the file
+        const char* otherLink = nullptr;   // another name of the file
+        rlim_t sizeLimit = RLIM_INFINITY;  // on the files the save writes, as a full disk
     };
     const auto in = [](const std::string& folder, const std::string& name) { return folder + "/" + name; };
     const auto plain = [in](mode_t mode, Owner owner) {
@@ -174,6 +180,11 @@ TEST(FileSave, TheSavedFileStaysWhatItWas) {
             MakeFile(in(folder, kTarget), mode, owner);
             return in(folder, kTarget);
         };
+    };
+    const auto hardLinked = [in](const std::string& folder) {
+        MakeFile(in(folder, kTarget), 0640);
+        if (link(in(folder, kTarget).c_str(), in(folder, "other.vmtx").c_str()) != 0) throw std::runtime_error("link");
+        return in(folder, kTarget);
     };
     const auto nothing = [in](const std::string& folder) { return in(folder, kTarget); };
     const Case cases[] = {
@@ -197,14 +208,10 @@ TEST(FileSave, TheSavedFileStaysWhatItWas) {
              return in(folder, kTarget);
          },
          false, 022, true, nullptr, Kind::kLink, "made.vmtx", "made.vmtx", kNew, 0644, Owner::kSelf},
-        {"every hard link sees the new document", 0755,
-         [in](const std::string& folder) {
-             MakeFile(in(folder, kTarget), 0640);
-             if (link(in(folder, kTarget).c_str(), in(folder, "other.vmtx").c_str()) != 0)
-                 throw std::runtime_error("link");
-             return in(folder, kTarget);
-         },
-         false, 022, true, nullptr, Kind::kRegular, nullptr, kTarget, kNew, 0640, Owner::kSelf, "other.vmtx"},
+        {"every hard link sees the new document", 0755, hardLinked, false, 022, true, nullptr, Kind::kRegular, nullptr,
+         kTarget, kNew, 0640, Owner::kSelf, "other.vmtx"},
+        {"a full disk leaves a file written in place whole", 0755, hardLinked, false, 022, false, "no room on the disk",
+         Kind::kRegular, nullptr, kTarget, kOld, 0640, Owner::kSelf, "other.vmtx", sizeof kOld + 4},
         {"a file read-only for us is refused", 0777, plain(0444, Owner::kNobody), true, 022, false,
          "the file is write-protected", Kind::kRegular, nullptr, kTarget, kOld, 0444, Owner::kNobody},
         {"a file of another user's that we may not write is refused", 0777, plain(0644, Owner::kSelf), true, 022, false,
@@ -273,7 +280,7 @@ TEST(FileSave, TheSavedFileStaysWhatItWas) {
         const std::map<std::string, std::string> attributes = Attributes(file);
         std::set<std::string> entries = Entries(folder);
 
-        const Saved saved = SaveInChild(target, c.asNobody, c.umask);
+        const Saved saved = SaveInChild(target, c.asNobody, c.umask, c.sizeLimit);
 
         EXPECT_EQ(saved.saved, c.saved) << saved.trace;
         if (c.saved) {
@@ -307,7 +314,7 @@ TEST(FileSave, TheSavedFileStaysWhatItWas) {
             EXPECT_EQ(Attributes(file), attributes);
         }
         if (c.otherLink) {
-            EXPECT_EQ(ReadFile(folder + "/" + c.otherLink), kNew);
+            EXPECT_EQ(ReadFile(folder + "/" + c.otherLink), c.bytes);
         }
         // No temporary file is left: the folder holds what it held, and the saved file.
         if (c.saved) entries.insert(c.file);
