@@ -7,8 +7,12 @@
 #   mount one) fails and leaves the old file, and nothing else, behind;
 # - a save killed at any moment leaves at the path the old document or the
 #   new one, whole; also when the path is a symbolic link to the file, which
-#   stays a link.
-# Usage: scripts/disk_faults.sh [KILLS]   (default 12)
+#   stays a link;
+# - in a folder shared by a group, where another member replaces each new
+#   file it sees with a link to a file in the saver's home, no save writes
+#   into that file, and none reports success without the new document at
+#   the path.
+# Usage: scripts/disk_faults.sh [KILLS [SWAPPED_SAVES]]   (default 12 and 200)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -17,10 +21,13 @@ vmtx_install_packages
 vmtx_build >/dev/null
 vmtx="$PWD/build/bin/vmtx"
 kills="${1:-12}"
+swapped_saves="${2:-200}"
 
 work="$(mktemp -d)"
 small="$work/small"
+swapper=""
 cleanup() {
+    [ -z "$swapper" ] || kill "$swapper" 2>/dev/null || true
     mountpoint -q "$small" 2>/dev/null && umount "$small"
     rm -rf "$work"
 }
@@ -133,3 +140,74 @@ kill_saves "$target"
 # same): the save goes to the file the link names.
 ln -s session.vmtx "$work/target/link.vmtx"
 kill_saves "$work/target/link.vmtx"
+
+echo "== a shared folder where another member swaps in links"
+if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
+    echo "needs root and setpriv to act as two users of one group: skipped"
+    exit 0
+fi
+# Two users of one group; the folder is the group's, without the sticky bit,
+# so that either may remove the other's files.
+saver=40001 other=40002 group=40000
+race="$work/race"
+shared="$race/shared"
+decoy="$race/home/decoy.vmtx"
+mkdir -p "$shared" "$race/home"
+chmod 0711 "$work" "$race"
+chown "root:$group" "$shared"
+chmod 2770 "$shared"
+chown "$saver:$group" "$race/home"
+chmod 0700 "$race/home"
+echo "the saver's own file" >"$decoy"
+chown "$saver:$group" "$decoy"
+chmod 0600 "$decoy"
+cp "$decoy" "$race/decoy.orig"
+as() { setpriv --reuid="$1" --regid="$group" --clear-groups "${@:2}"; }
+reset_target() {
+    cp examples/session.vmtx "$shared/session.vmtx"
+    chown "$saver:$group" "$shared/session.vmtx"
+    chmod 0660 "$shared/session.vmtx"
+}
+reset_target
+as "$saver" "$vmtx" sample "$shared/session.vmtx" >/dev/null
+cp "$shared/session.vmtx" "$race/new.vmtx"
+cmp -s "$race/new.vmtx" examples/session.vmtx && fail "the old and the new document must differ"
+
+# The other member: every new file that appears becomes a link to the decoy.
+as "$other" perl -e 'my ($dir, $decoy, $stop) = @ARGV; my $swaps = 0;
+    until (-e $stop) { opendir(my $d, $dir) or die "$dir: $!"; for (readdir $d) {
+        my $f = "$dir/$_"; next if !/^\.vmtx-.*\.part$/ || -l $f; $swaps++ if unlink($f) && symlink($decoy, $f) } }
+    print "$swaps\n"' "$shared" "$decoy" "$race/stop" >"$race/swaps" &
+swapper=$!
+saved=0 refused=0 replaced=0 lost=0 misdirected=0
+for ((i = 0; i < swapped_saves; i++)); do
+    reset_target
+    if as "$saver" "$vmtx" sample "$shared/session.vmtx" >/dev/null 2>"$race/err"; then
+        if [ -f "$shared/session.vmtx" ] && [ ! -L "$shared/session.vmtx" ] && cmp -s "$shared/session.vmtx" "$race/new.vmtx"; then
+            saved=$((saved + 1))
+        else
+            lost=$((lost + 1))
+        fi
+    elif [ ! -L "$shared/session.vmtx" ] && cmp -s "$shared/session.vmtx" examples/session.vmtx; then
+        grep -q "another program removed or replaced the new file" "$race/err" || { cat "$race/err" >&2; fail "a save failed for another reason"; }
+        refused=$((refused + 1))
+    elif [ -L "$shared/session.vmtx" ]; then
+        replaced=$((replaced + 1))
+    else
+        fail "a failed save changed the target"
+    fi
+    if ! cmp -s "$decoy" "$race/decoy.orig"; then
+        misdirected=$((misdirected + 1))
+        cp "$race/decoy.orig" "$decoy"
+    fi
+    rm -f "$shared"/.vmtx-*.part "$shared/session.vmtx"
+done
+touch "$race/stop"
+wait "$swapper"
+swapper=""
+echo "$swapped_saves saves while the other member made $(cat "$race/swaps") swaps: saved $saved," \
+    "failed as swapped with the target untouched $refused, failed with their link at the path $replaced," \
+    "reported saved without the document $lost, written into the saver's file $misdirected"
+[ "$misdirected" -eq 0 ] || fail "$misdirected saves wrote into a file the link named"
+[ "$lost" -eq 0 ] || fail "$lost saves reported success without the new document at the path"
+echo "no save misdirected, none lost unreported: ok"

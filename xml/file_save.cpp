@@ -33,6 +33,8 @@ constexpr char kNoRoom[] = "no room on the disk";
 constexpr char kFolderNotWritable[] = "the folder is not writable";
 constexpr char kNameTooLong[] = "the name is too long";
 constexpr char kNoFolder[] = "the folder does not exist";
+constexpr char kForeignLink[] = "a link another user made in a shared folder";
+constexpr char kSwapped[] = "another program removed or replaced the new file while it was written";
 
 void TraceFailure(const String& target, const std::string& reason) {
     if (!qelcore::debug::TraceEnabled(kSaveTraceChannel, 1, 1)) return;
@@ -194,11 +196,24 @@ bool WriteAll(int fd, const unsigned char* bytes, size_t length) {
 
 // The path of the file that `path` names once symbolic links are followed:
 // the save replaces that file and leaves the links as they were. A link to
-// nothing names the file the save creates.
+// nothing names the file the save creates. A link in a sticky folder that
+// everyone may write (such as /tmp) is followed only when the saver or the
+// folder's owner made it, as the kernel's protected_symlinks rule has it:
+// anyone may put a link there that names a file of the saver's.
 bool FollowLinks(std::filesystem::path& path, std::string& why) {
     for (int hop = 0; hop < 40; ++hop) {
         struct stat status;
         if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+        struct stat folder;
+        if (::stat(path.has_parent_path() ? path.parent_path().c_str() : ".", &folder) != 0) {
+            why = Reason(errno);
+            return false;
+        }
+        constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+        if ((folder.st_mode & kShared) == kShared && status.st_uid != ::geteuid() && status.st_uid != folder.st_uid) {
+            why = kForeignLink;
+            return false;
+        }
         char link[PATH_MAX];
         const ssize_t size = ::readlink(path.c_str(), link, sizeof link);
         if (size < 0 || size == sizeof link) {
@@ -270,6 +285,14 @@ bool CopyAttributes(const std::string& from, int to) {
 
 enum class Outcome { kSaved, kFailed, kInPlace };
 
+// Whether `name` in the folder is the file `file` describes. Where others
+// may write the folder, they may have put something else at the name.
+bool Names(const Place& place, const std::string& name, const struct stat& file) {
+    struct stat named;
+    return ::fstatat(place.folder.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == file.st_dev &&
+           named.st_ino == file.st_ino;
+}
+
 // Gives the new file what the old one had: attributes, owner and group,
 // then the mode (a change of owner clears the set-id bits). kInPlace where
 // the system does not let us keep them.
@@ -321,18 +344,35 @@ Outcome ReplaceByRename(const Place& place, const struct stat* old, const unsign
     if (outcome == Outcome::kSaved && old) outcome = TakeOver(place, *old, file.fd, why);
     // The bytes are on the disk before the rename makes them the document, so
     // that a crash leaves the old document or the whole new one.
-    if (outcome == Outcome::kSaved && (::fsync(file.fd) != 0 || !file.Close())) {
+    struct stat written;
+    if (outcome == Outcome::kSaved && (::fsync(file.fd) != 0 || ::fstat(file.fd, &written) != 0)) {
+        why = Reason(errno);
+        outcome = Outcome::kFailed;
+    }
+    // Only our own file takes the target's name; what another user put in
+    // its place is left to them.
+    if (outcome == Outcome::kSaved && !Names(place, temporary, written)) {
+        why = kSwapped;
+        return Outcome::kFailed;
+    }
+    if (outcome == Outcome::kSaved && !file.Close()) {
         why = Reason(errno);
         outcome = Outcome::kFailed;
     }
     if (outcome == Outcome::kSaved &&
         ::renameat(place.folder.fd, temporary.c_str(), place.folder.fd, place.name.c_str()) != 0) {
-        why = Reason(errno);
+        why = errno == ENOENT ? kSwapped : Reason(errno);
         outcome = Outcome::kFailed;
     }
     if (outcome != Outcome::kSaved) {
         ::unlinkat(place.folder.fd, temporary.c_str(), 0);
         return outcome;
+    }
+    // A swap just before the rename put another file at the target: the
+    // document is lost, and the save says so.
+    if (!Names(place, place.name, written)) {
+        why = kSwapped;
+        return Outcome::kFailed;
     }
     if (FlushFolder(place)) return Outcome::kSaved;
     why = "the folder cannot be flushed: " + Reason(errno);

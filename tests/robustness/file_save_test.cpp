@@ -154,7 +154,6 @@ Kind KindOf(mode_t mode) {
 }
 
 TEST(FileSave, TheSavedFileStaysWhatItWas) {
-    if (geteuid() != 0) GTEST_SKIP() << "the cases set owners and make device nodes, which needs root";
     const std::string longName = std::string(250, 'n') + ".vmtx";
     struct Case {
         const char* name;
@@ -173,6 +172,7 @@ TEST(FileSave, TheSavedFileStaysWhatItWas) {
         Owner owner;
         const char* otherLink = nullptr;   // another name of the file
         rlim_t sizeLimit = RLIM_INFINITY;  // on the files the save writes, as a full disk
+        bool setsOwners = false;           // the set-up gives files to another user
     };
     const auto in = [](const std::string& folder, const std::string& name) { return folder + "/" + name; };
     const auto plain = [in](mode_t mode, Owner owner) {
@@ -216,6 +216,9 @@ TEST(FileSave, TheSavedFileStaysWhatItWas) {
          "the file is write-protected", Kind::kRegular, nullptr, kTarget, kOld, 0444, Owner::kNobody},
         {"a file of another user's that we may not write is refused", 0777, plain(0644, Owner::kSelf), true, 022, false,
          "the file is write-protected", Kind::kRegular, nullptr, kTarget, kOld, 0644, Owner::kSelf},
+        {"a file whose group may write it but not its owner, who saves, is refused", 0777,
+         plain(0464, Owner::kNobody), true, 022, false, "the file is write-protected", Kind::kRegular, nullptr, kTarget,
+         kOld, 0464, Owner::kNobody},
         {"a file that nobody may write is refused even to root", 0755, plain(0444, Owner::kSelf), false, 022, false,
          "the file is write-protected", Kind::kRegular, nullptr, kTarget, kOld, 0444, Owner::kSelf},
         {"another user's file that we may write keeps its owner", 0777, plain(0666, Owner::kSelf), true, 022, true,
@@ -252,6 +255,22 @@ TEST(FileSave, TheSavedFileStaysWhatItWas) {
              return in(folder, kTarget);
          },
          false, 022, false, "not a regular file", Kind::kLink, "fifo", "fifo", nullptr, 0644, Owner::kSelf},
+        {"another user's link in a sticky folder that everyone may write is not followed", 01777,
+         [in](const std::string& folder) {
+             MakeFile(in(folder, "mine.vmtx"), 0644);
+             MakeLink("mine.vmtx", in(folder, kTarget));
+             if (lchown(in(folder, kTarget).c_str(), Nobody().uid, Nobody().gid) != 0) throw std::runtime_error("lchown");
+             return in(folder, kTarget);
+         },
+         false, 022, false, "a link another user made in a shared folder", Kind::kLink, "mine.vmtx", "mine.vmtx", kOld,
+         0644, Owner::kSelf, nullptr, RLIM_INFINITY, true},
+        {"our own link in a sticky folder that everyone may write is followed", 01777,
+         [in](const std::string& folder) {
+             MakeFile(in(folder, "mine.vmtx"), 0644);
+             MakeLink("mine.vmtx", in(folder, kTarget));
+             return in(folder, kTarget);
+         },
+         false, 022, true, nullptr, Kind::kLink, "mine.vmtx", "mine.vmtx", kNew, 0644, Owner::kSelf},
         {"a missing folder", 0755, [in](const std::string& folder) { return in(folder, "missing/session.vmtx"); },
          false, 022, false, "the folder does not exist", Kind::kRegular, nullptr, "missing/session.vmtx", nullptr, 0,
          Owner::kSelf},
@@ -320,9 +339,18 @@ TEST(FileSave, TheSavedFileStaysWhatItWas) {
         if (c.saved) entries.insert(c.file);
         EXPECT_EQ(Entries(folder), entries);
     };
+    std::string skipped;
     for (const Case& c : cases) {
+        if (geteuid() != 0 && (c.asNobody || c.owner == Owner::kNobody || c.targetKind == Kind::kCharDevice ||
+                               c.setsOwners)) {
+            skipped += std::string("\n  ") + c.name;
+            continue;
+        }
         SCOPED_TRACE(c.name);
         check(c);
+    }
+    if (!skipped.empty()) {
+        GTEST_SKIP() << "these cases set owners, make a device node or save as nobody, which needs root:" << skipped;
     }
 }
 
