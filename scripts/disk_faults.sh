@@ -183,13 +183,14 @@ saved=0 refused=0 replaced=0 lost=0 misdirected=0
 for ((i = 0; i < swapped_saves; i++)); do
     reset_target
     if as "$saver" "$vmtx" sample "$shared/session.vmtx" >/dev/null 2>"$race/err"; then
-        if [ -f "$shared/session.vmtx" ] && [ ! -L "$shared/session.vmtx" ] && cmp -s "$shared/session.vmtx" "$race/new.vmtx"; then
+        if [ ! -L "$shared/session.vmtx" ] && cmp -s "$shared/session.vmtx" "$race/new.vmtx"; then
             saved=$((saved + 1))
         else
             lost=$((lost + 1))
         fi
     elif [ ! -L "$shared/session.vmtx" ] && cmp -s "$shared/session.vmtx" examples/session.vmtx; then
-        grep -q "another program removed or replaced the new file" "$race/err" || { cat "$race/err" >&2; fail "a save failed for another reason"; }
+        grep -q "another program removed or replaced the new file" "$race/err" ||
+            { cat "$race/err" >&2; fail "a save failed for another reason"; }
         refused=$((refused + 1))
     elif [ -L "$shared/session.vmtx" ]; then
         replaced=$((replaced + 1))

@@ -259,7 +259,9 @@ TEST(FileSave, TheSavedFileStaysWhatItWas) {
          [in](const std::string& folder) {
              MakeFile(in(folder, "mine.vmtx"), 0644);
              MakeLink("mine.vmtx", in(folder, kTarget));
-             if (lchown(in(folder, kTarget).c_str(), Nobody().uid, Nobody().gid) != 0) throw std::runtime_error("lchown");
+             if (lchown(in(folder, kTarget).c_str(), Nobody().uid, Nobody().gid) != 0) {
+                 throw std::runtime_error("lchown");
+             }
              return in(folder, kTarget);
          },
          false, 022, false, "a link another user made in a shared folder", Kind::kLink, "mine.vmtx", "mine.vmtx", kOld,
