@@ -355,7 +355,11 @@ Outcome ReplaceByRename(const Place& place, const struct stat* old, const unsign
         why = kSwapped;
         return Outcome::kFailed;
     }
-    if (outcome == Outcome::kSaved && !file.Close()) {
+    // A second descriptor keeps the file, and so its inode number, until its
+    // name has been checked after the rename: were it freed, another user's
+    // file could take that number and pass for it.
+    Descriptor kept;
+    if (outcome == Outcome::kSaved && ((kept.fd = ::fcntl(file.fd, F_DUPFD_CLOEXEC, 0)) < 0 || !file.Close())) {
         why = Reason(errno);
         outcome = Outcome::kFailed;
     }
