@@ -18,9 +18,11 @@ inline constexpr char kSaveTraceChannel[] = "app::SessionSave";
 // and the new file removed. A target whose other hard links must see the
 // new document, or that cannot be replaced keeping its owner, or whose
 // folder we may not write, is written in place instead. Write-protected
-// targets and targets that are no regular file are refused. Answers true
-// only once the file and its folder are flushed to disk; otherwise traces
-// the reason on kSaveTraceChannel.
+// targets, targets that are no regular file and links that another user
+// put in a sticky folder everyone may write are refused, and a save whose
+// new file another program removed or replaced fails. Answers true only
+// once the file and its folder are flushed to disk; otherwise traces the
+// reason on kSaveTraceChannel.
 bool WriteFileAtomically(const String& target, const unsigned char* bytes, size_t length);
 
 }  // namespace vspl
