@@ -158,7 +158,26 @@ Run::~Run() {
     if (registered_) plugin_.Shutdown();
 }
 
+namespace {
+
+// The plug-in says why a save failed on this channel of its trace, which goes
+// to standard error: the reason comes just before the failure's own line.
+void EnableSaveFailureTrace() {
+    static constexpr char kChannel[] = "app::SessionSave";
+    const char* setting = std::getenv("VMTX_TRACE");
+    if (setting && std::string_view(setting).find(kChannel) != std::string_view::npos) return;
+    const std::string enabled = setting && *setting ? std::string(setting) + "," + kChannel : kChannel;
+#ifdef _WIN32
+    _putenv_s("VMTX_TRACE", enabled.c_str());
+#else
+    setenv("VMTX_TRACE", enabled.c_str(), 1);
+#endif
+}
+
+}  // namespace
+
 bool Run::Register() {
+    EnableSaveFailureTrace();
     sim::Registrar registrar;
     const int32_t code = plugin_.Register(registrar);
     registered_ = true;

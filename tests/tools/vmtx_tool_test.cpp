@@ -160,8 +160,12 @@ TEST(VmtxTool, FailedExportNamesItsTarget) {
     const std::string target = folder.Path("missing/folder/out.vmtx");
     const Outcome outcome = RunVmtx(folder, {"sample", target});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "vmtx: export to " + target + " failed: the folder " + folder.Path("missing/folder") +
-                               " does not exist (code -10, export failed)\n");
+    // The plug-in's trace line says why, just before the failure's own line.
+    EXPECT_THAT(outcome.err, StartsWith("<"));
+    EXPECT_THAT(outcome.err, EndsWith("> <app::SessionSave> <1> cannot save " + target +
+                                      ": the folder does not exist\r\nvmtx: export to " + target +
+                                      " failed: the folder " + folder.Path("missing/folder") +
+                                      " does not exist (code -10, export failed)\n"));
 }
 
 TEST(VmtxTool, SampleRoundTripsToTheSameBytesAndSummarizes) {
