@@ -1,0 +1,368 @@
+#include "xml/emitter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace vspl {
+namespace {
+
+// What stands in a text or in an attribute value in place of a character;
+// null where the character stands as it is. In an XML 1.1 document every
+// character of NeedsReference is written as a reference besides.
+struct Escape {
+    char16_t unit;
+    const char* inText;
+    const char* inAttribute;
+};
+constexpr Escape kEscapes[] = {
+    {u'&', "&amp;", "&amp;"},
+    {u'<', "&lt;", "&lt;"},
+    {u'>', "&gt;", nullptr},
+    {u'"', nullptr, "&quot;"},
+    // A reader gives white space in a value back as spaces, and a carriage
+    // return anywhere back as a line feed.
+    {u'\t', nullptr, "&#x9;"},
+    {u'\n', nullptr, "&#xA;"},
+    {u'\r', "&#xD;", "&#xD;"},
+};
+
+// The table by ASCII unit, for texts and for attribute values.
+using AsciiTable = std::array<const char*, 128>;
+constexpr AsciiTable MakeTable(bool attribute) {
+    AsciiTable table{};
+    for (const Escape& escape : kEscapes) table[escape.unit] = attribute ? escape.inAttribute : escape.inText;
+    return table;
+}
+constexpr AsciiTable kTextTable = MakeTable(false);
+constexpr AsciiTable kAttributeTable = MakeTable(true);
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>";
+// The offset of the version's last digit, the one the switch to 1.1 changes.
+constexpr size_t kVersionDigit = sizeof kBom - 1 + sizeof "<?xml version=\"1." - 1;
+
+bool IsPlaceholderRange(char16_t unit) { return unit >= 0xFDD0 && unit <= 0xFDEF; }
+
+void AppendReference(std::string& out, unsigned value) {
+    char reference[12];
+    const int length = std::snprintf(reference, sizeof reference, "&#x%X;", value);
+    out.append(reference, static_cast<size_t>(length));
+}
+
+void AppendCodePoint(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// UTF-16 to UTF-8; `unwritable` is set for what no XML carries. `plain`
+// tells which ASCII units go as they stand; every other unit is handed to
+// `special`, which answers whether it wrote the unit itself.
+template <class Special>
+void Encode(std::string& out, std::u16string_view text, bool& unwritable, Special special) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const char16_t unit = text[i];
+        if (unit < 0x80 && special(unit)) {
+            ++i;
+            continue;
+        }
+        if (unit < 0x80) {
+            out += static_cast<char>(unit);
+        } else if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            AppendCodePoint(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit) || unit == 0xFFFE || unit == 0xFFFF) {
+            unwritable = true;
+        } else if (!special(unit)) {
+            AppendCodePoint(out, unit);
+        }
+        ++i;
+    }
+}
+
+// The UTF-8 of what NeedsReference names: one byte for U+007F and C0
+// controls, two for C1 controls, three for U+2028 and U+FDD0 to U+FDEF.
+// Answers the unit, or 0 for any other sequence, and sets its length.
+char16_t ReferencedAt(const char* bytes, size_t size, size_t at, size_t& length) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(at);
+    length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > size) return 0;
+    char16_t unit = 0;
+    if (length == 1) unit = lead;
+    if (length == 2) unit = static_cast<char16_t>(((lead & 0x1F) << 6) | (byte(at + 1) & 0x3F));
+    if (length == 3) {
+        unit = static_cast<char16_t>(((lead & 0x0F) << 12) | ((byte(at + 1) & 0x3F) << 6) | (byte(at + 2) & 0x3F));
+    }
+    return length < 4 && NeedsReference(unit) ? unit : 0;
+}
+
+}  // namespace
+
+bool NeedsXml11(char16_t unit) { return unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r'; }
+
+bool NeedsReference(char16_t unit) {
+    return NeedsXml11(unit) || (unit >= 0x7F && unit <= 0x9F) || unit == 0x2028 || IsPlaceholderRange(unit);
+}
+
+XmlEmitter::XmlEmitter() = default;
+
+XmlEmitter::~XmlEmitter() { std::free(bytes_); }
+
+// Grows the buffer by an eighth at a time with realloc, which moves a large
+// block's pages instead of copying them: the peak stays near the
+// document's size.
+void XmlEmitter::Reserve(size_t size) {
+    if (size <= capacity_) return;
+    const size_t capacity = std::max({size, capacity_ + capacity_ / 8, size_t{1} << 16});
+    void* grown = std::realloc(bytes_, capacity);
+    if (!grown) throw std::bad_alloc();
+    bytes_ = static_cast<char*>(grown);
+    capacity_ = capacity;
+}
+
+void XmlEmitter::Append(std::string_view bytes) {
+    Reserve(size_ + bytes.size());
+    std::memcpy(bytes_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+}
+
+void XmlEmitter::AppendUtf8(std::u16string_view text) {
+    scratch_.clear();
+    bool ignored = false;
+    Encode(scratch_, text, ignored, [](char16_t) { return false; });
+    Append(scratch_);
+}
+
+void XmlEmitter::AppendEscaped(std::string& out, std::u16string_view text, bool attribute, bool& unwritable,
+                               bool references) {
+    const AsciiTable& table = attribute ? kAttributeTable : kTextTable;
+    Encode(out, text, unwritable, [&](char16_t unit) {
+        if (unit < 0x80 && table[unit]) {
+            out += table[unit];
+            return true;
+        }
+        if (!references || !NeedsReference(unit)) return false;
+        // A 1.0 document holds it as it stands until a switch to 1.1.
+        if (!xml11_) {
+            holdsDeferred_ = true;
+            return false;
+        }
+        AppendReference(out, unit);
+        return true;
+    });
+}
+
+void XmlEmitter::NewLine() {
+    Append("\n");
+    ++layout_.line;
+}
+
+// Two spaces a level, less what a white-space text already put after its
+// last line end.
+void XmlEmitter::Indent(size_t level) {
+    if (layout_.spacesAfterLineEnd) {
+        const size_t written = layout_.spacesAfterLineEnd / 2;
+        layout_.spacesAfterLineEnd = 0;
+        level = written < level ? level - written : 0;
+    }
+    for (size_t i = 0; i < level; ++i) Append("  ");
+}
+
+void XmlEmitter::CloseStartTag() {
+    if (!layout_.startTagOpen) return;
+    Append(">");
+    layout_.startTagOpen = false;
+}
+
+void XmlEmitter::BeginDocument(std::u16string_view rootName) {
+    Append(kBom);
+    Append(kDeclaration);
+    NewLine();
+    Append("<!DOCTYPE ");
+    AppendUtf8(rootName);
+    Append(">");
+    NewLine();
+    Append("<");
+    AppendUtf8(rootName);
+    rootAttributesBegin_ = rootAttributesEnd_ = size_;
+    open_.push_back({scratch_, layout_.line});
+    layout_.startTagOpen = true;
+}
+
+void XmlEmitter::SetRootAttributes(const AttributeMap& attributes) {
+    std::string rendered;
+    rootUnwritable_ = false;
+    for (const auto& [name, value] : attributes) {
+        rendered += ' ';
+        bool ignored = false;
+        Encode(rendered, name, ignored, [](char16_t) { return false; });
+        rendered += "=\"";
+        AppendEscaped(rendered, value, true, rootUnwritable_);
+        rendered += '"';
+    }
+    // Replaces the root's attributes where they stand, usually at the end.
+    const size_t oldLength = rootAttributesEnd_ - rootAttributesBegin_;
+    Reserve(size_ - oldLength + rendered.size());
+    std::memmove(bytes_ + rootAttributesBegin_ + rendered.size(), bytes_ + rootAttributesEnd_,
+                 size_ - rootAttributesEnd_);
+    std::memcpy(bytes_ + rootAttributesBegin_, rendered.data(), rendered.size());
+    size_ = size_ - oldLength + rendered.size();
+    rootAttributesEnd_ = rootAttributesBegin_ + rendered.size();
+}
+
+void XmlEmitter::StartElement(std::u16string_view name, const AttributeMap& attributes) {
+    CloseStartTag();
+    const size_t level = open_.size();
+    if (layout_.lineEndInText) {
+        layout_.lineEndInText = false;
+    } else {
+        NewLine();
+        // The root's children stand apart by an empty line.
+        if (level == 1) NewLine();
+    }
+    Indent(level);
+    scratch_.clear();
+    scratch_ += '<';
+    bool ignored = false;
+    Encode(scratch_, name, ignored, [](char16_t) { return false; });
+    Open element{scratch_.substr(1), layout_.line};
+    for (const auto& [attribute, value] : attributes) {
+        scratch_ += ' ';
+        Encode(scratch_, attribute, ignored, [](char16_t) { return false; });
+        scratch_ += "=\"";
+        AppendEscaped(scratch_, value, true, unwritable_);
+        scratch_ += '"';
+    }
+    Append(scratch_);
+    open_.push_back(std::move(element));
+    layout_.startTagOpen = true;
+}
+
+void XmlEmitter::Text(std::u16string_view text, bool references) {
+    CloseStartTag();
+    // A text of white space alone that ends a line takes the place of the
+    // next tag's line end and of part of its indentation.
+    layout_.lineEndInText = false;
+    layout_.spacesAfterLineEnd = 0;
+    if (text.find_first_not_of(u" \t\n\r") == std::u16string_view::npos) {
+        size_t lineEnd = text.rfind(u'\n');
+        if (lineEnd == std::u16string_view::npos) lineEnd = text.rfind(u'\r');
+        if (lineEnd != std::u16string_view::npos) {
+            layout_.lineEndInText = true;
+            layout_.spacesAfterLineEnd = text.size() - lineEnd;
+        }
+    }
+    scratch_.clear();
+    AppendEscaped(scratch_, text, false, unwritable_, references);
+    Append(scratch_);
+}
+
+void XmlEmitter::CData(std::u16string_view text) {
+    CloseStartTag();
+    Append("<![CDATA[");
+    AppendUtf8(text);
+    Append("]]>");
+}
+
+void XmlEmitter::EndElement() {
+    Open element = std::move(open_.back());
+    open_.pop_back();
+    if (layout_.startTagOpen) {
+        Append("/>");
+        layout_.startTagOpen = false;
+        return;
+    }
+    const size_t level = open_.size();
+    // An element whose content went over more than one line ends on a line
+    // of its own; the root's end after an empty line.
+    if (element.line != layout_.line) {
+        if (layout_.lineEndInText) {
+            layout_.lineEndInText = false;
+        } else {
+            NewLine();
+        }
+        if (level == 0) NewLine();
+        Indent(level);
+    }
+    Append("</");
+    Append(element.name);
+    Append(">");
+}
+
+// The characters a 1.0 document held as they stand become references: one
+// pass over what was written, done at most once, and only when there are
+// any.
+void XmlEmitter::UseXml11() {
+    if (xml11_) return;
+    xml11_ = true;
+    if (size_ > kVersionDigit) bytes_[kVersionDigit] = '1';
+    if (!holdsDeferred_) return;
+    struct Found {
+        size_t at;
+        size_t length;
+        std::string reference;
+    };
+    std::vector<Found> found;
+    size_t growth = 0;
+    size_t rootGrowth = 0;
+    for (size_t at = 0, length = 0; at < size_; at += length) {
+        const char16_t unit = ReferencedAt(bytes_, size_, at, length);
+        if (!unit) continue;
+        Found entry{at, length, {}};
+        AppendReference(entry.reference, unit);
+        growth += entry.reference.size() - length;
+        if (at < rootAttributesEnd_) rootGrowth += entry.reference.size() - length;
+        found.push_back(std::move(entry));
+    }
+    // From the end backwards, so that each byte moves once.
+    Reserve(size_ + growth);
+    size_t end = size_;
+    size_t target = size_ + growth;
+    for (auto entry = found.rbegin(); entry != found.rend(); ++entry) {
+        const size_t after = entry->at + entry->length;
+        target -= end - after;
+        std::memmove(bytes_ + target, bytes_ + after, end - after);
+        target -= entry->reference.size();
+        std::memcpy(bytes_ + target, entry->reference.data(), entry->reference.size());
+        end = entry->at;
+    }
+    size_ += growth;
+    rootAttributesEnd_ += rootGrowth;
+    holdsDeferred_ = false;
+}
+
+bool XmlEmitter::Complete(const std::function<bool(const unsigned char*, size_t)>& consume) {
+    const size_t size = size_;
+    const Layout layout = layout_;
+    const std::vector<Open> open = open_;
+    while (!open_.empty()) EndElement();
+    Append("\n");
+    const bool result = consume(reinterpret_cast<const unsigned char*>(bytes_), size_);
+    size_ = size;
+    layout_ = layout;
+    open_ = open;
+    return result;
+}
+
+}  // namespace vspl
