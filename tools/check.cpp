@@ -290,7 +290,8 @@ int Check(Tool& tool, const Operands& operands) {
     std::vector<Finding> findings;
     ValidateAgainstSchema(file, schema, findings);
     sim::Session session;
-    if (ImportSession(tool, file, session)) {
+    // The journal tells which ids the document asked for more than once.
+    if (ImportSession(tool, file, session, true)) {
         for (Finding& finding : CheckSession(session, file)) findings.push_back(std::move(finding));
     } else {
         findings.push_back({Finding::Severity::Error, file, 0, 0, "the plug-in cannot import the document"});

@@ -124,7 +124,8 @@ bool Run::Register() {
     return code == kOk;
 }
 
-bool Run::Import(sim::Session& session, const std::string& path) {
+bool Run::Import(sim::Session& session, const std::string& path, bool journal) {
+    session.journaling = journal;
     return Perform(session, true, "import of " + path, path);
 }
 
@@ -194,12 +195,12 @@ bool Run::Perform(sim::Session& session, bool importing, const std::string& what
     return false;
 }
 
-bool ImportSession(Tool& tool, const std::string& path, sim::Session& session) {
+bool ImportSession(Tool& tool, const std::string& path, sim::Session& session, bool journal) {
     if (!InputExists(path)) return false;
     PluginLibrary* plugin = tool.Plugin();
     if (!plugin) return false;
     Run run(*plugin);
-    return run.Register() && run.Import(session, path);
+    return run.Register() && run.Import(session, path, journal);
 }
 
 }  // namespace vspl::tool

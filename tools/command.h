@@ -93,7 +93,9 @@ public:
     Run& operator=(const Run&) = delete;
 
     bool Register();
-    bool Import(sim::Session& session, const std::string& path);
+    // The host journals the calls only with `journal`: a journal doubles the
+    // import's time and memory, and only some commands read it.
+    bool Import(sim::Session& session, const std::string& path, bool journal = false);
     // To `path`, or with kStandardOutput through a temporary file beside
     // `besidePath` (so that relative media paths are taken from that folder)
     // copied to standard output.
@@ -129,7 +131,7 @@ private:
 
 // Imports `path` into `session` in a run of its own: false when the input is
 // missing or the import fails (both with their messages).
-bool ImportSession(Tool& tool, const std::string& path, sim::Session& session);
+bool ImportSession(Tool& tool, const std::string& path, sim::Session& session, bool journal = false);
 
 // The full path a host would pass; relative media paths are taken from its folder.
 std::string AbsolutePath(const std::string& path);

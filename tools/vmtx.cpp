@@ -47,7 +47,7 @@ int Trace(Tool& tool, const Operands& operands) {
     sim::Session session;
     Run run(*plugin);
     if (!run.Register()) return kExitFailed;
-    const bool imported = run.Import(session, file);
+    const bool imported = run.Import(session, file, true);
     for (const std::string& line : session.journal) std::cout << line << "\n";
     return imported ? kExitOk : kExitFailed;
 }
