@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -47,27 +46,44 @@ constexpr size_t kVersionDigit = sizeof kBom - 1 + sizeof "<?xml version=\"1." -
 
 bool IsPlaceholderRange(char16_t unit) { return unit >= 0xFDD0 && unit <= 0xFDEF; }
 
-void AppendReference(std::string& out, unsigned value) {
-    char reference[12];
-    const int length = std::snprintf(reference, sizeof reference, "&#x%X;", value);
-    out.append(reference, static_cast<size_t>(length));
+// The most bytes one UTF-16 unit becomes: "&#xFDEF;", a reference of a
+// unit of NeedsReference, is the longest.
+constexpr size_t kMostBytesPerUnit = 8;
+
+// The encoders write through a pointer into room the caller made, of
+// kMostBytesPerUnit bytes for each unit: a byte at a time into a string
+// would cost more than the rest of the writing.
+void AppendBytes(char*& out, const char* bytes) {
+    while (*bytes) *out++ = *bytes++;
 }
 
-void AppendCodePoint(std::string& out, char32_t code) {
+void AppendReference(char*& out, unsigned value) {
+    char digits[8];
+    size_t count = 0;
+    do {
+        digits[count++] = "0123456789ABCDEF"[value & 0xF];
+        value >>= 4;
+    } while (value);
+    AppendBytes(out, "&#x");
+    while (count) *out++ = digits[--count];
+    *out++ = ';';
+}
+
+void AppendCodePoint(char*& out, char32_t code) {
     if (code < 0x80) {
-        out += static_cast<char>(code);
+        *out++ = static_cast<char>(code);
     } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (code >> 18));
+        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     }
 }
 
@@ -78,7 +94,7 @@ bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 // tells which ASCII units go as they stand; every other unit is handed to
 // `special`, which answers whether it wrote the unit itself.
 template <class Special>
-void Encode(std::string& out, std::u16string_view text, bool& unwritable, Special special) {
+void Encode(char*& out, std::u16string_view text, bool& unwritable, Special special) {
     size_t i = 0;
     while (i < text.size()) {
         const char16_t unit = text[i];
@@ -87,7 +103,7 @@ void Encode(std::string& out, std::u16string_view text, bool& unwritable, Specia
             continue;
         }
         if (unit < 0x80) {
-            out += static_cast<char>(unit);
+            *out++ = static_cast<char>(unit);
         } else if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             AppendCodePoint(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
@@ -147,19 +163,24 @@ void XmlEmitter::Append(std::string_view bytes) {
     size_ += bytes.size();
 }
 
-void XmlEmitter::AppendUtf8(std::u16string_view text) {
-    scratch_.clear();
-    bool ignored = false;
-    Encode(scratch_, text, ignored, [](char16_t) { return false; });
-    Append(scratch_);
+char* XmlEmitter::Room(size_t units) {
+    Reserve(size_ + units * kMostBytesPerUnit);
+    return bytes_ + size_;
 }
 
-void XmlEmitter::AppendEscaped(std::string& out, std::u16string_view text, bool attribute, bool& unwritable,
+void XmlEmitter::Commit(const char* end) { size_ = static_cast<size_t>(end - bytes_); }
+
+void XmlEmitter::AppendUtf8(char*& out, std::u16string_view text) {
+    bool ignored = false;
+    Encode(out, text, ignored, [](char16_t) { return false; });
+}
+
+void XmlEmitter::AppendEscaped(char*& out, std::u16string_view text, bool attribute, bool& unwritable,
                                bool references) {
     const AsciiTable& table = attribute ? kAttributeTable : kTextTable;
     Encode(out, text, unwritable, [&](char16_t unit) {
         if (unit < 0x80 && table[unit]) {
-            out += table[unit];
+            AppendBytes(out, table[unit]);
             return true;
         }
         if (!references || !NeedsReference(unit)) return false;
@@ -200,27 +221,35 @@ void XmlEmitter::BeginDocument(std::u16string_view rootName) {
     Append(kDeclaration);
     NewLine();
     Append("<!DOCTYPE ");
-    AppendUtf8(rootName);
+    char* out = Room(rootName.size());
+    AppendUtf8(out, rootName);
+    Commit(out);
     Append(">");
     NewLine();
     Append("<");
-    AppendUtf8(rootName);
+    out = Room(rootName.size());
+    char* const name = out;
+    AppendUtf8(out, rootName);
+    Commit(out);
+    open_.push_back({std::string(name, out), layout_.line});
     rootAttributesBegin_ = rootAttributesEnd_ = size_;
-    open_.push_back({scratch_, layout_.line});
     layout_.startTagOpen = true;
 }
 
 void XmlEmitter::SetRootAttributes(const AttributeMap& attributes) {
-    std::string rendered;
+    size_t units = 0;
+    for (const auto& [name, value] : attributes) units += name.size() + value.size() + 4;
+    std::string rendered(units * kMostBytesPerUnit, '\0');
+    char* out = rendered.data();
     rootUnwritable_ = false;
     for (const auto& [name, value] : attributes) {
-        rendered += ' ';
-        bool ignored = false;
-        Encode(rendered, name, ignored, [](char16_t) { return false; });
-        rendered += "=\"";
-        AppendEscaped(rendered, value, true, rootUnwritable_);
-        rendered += '"';
+        *out++ = ' ';
+        AppendUtf8(out, name);
+        AppendBytes(out, "=\"");
+        AppendEscaped(out, value, true, rootUnwritable_);
+        *out++ = '"';
     }
+    rendered.resize(static_cast<size_t>(out - rendered.data()));
     // Replaces the root's attributes where they stand, usually at the end.
     const size_t oldLength = rootAttributesEnd_ - rootAttributesBegin_;
     Reserve(size_ - oldLength + rendered.size());
@@ -242,20 +271,21 @@ void XmlEmitter::StartElement(std::u16string_view name, const AttributeMap& attr
         if (level == 1) NewLine();
     }
     Indent(level);
-    scratch_.clear();
-    scratch_ += '<';
-    bool ignored = false;
-    Encode(scratch_, name, ignored, [](char16_t) { return false; });
-    Open element{scratch_.substr(1), layout_.line};
+    size_t units = name.size() + 1;
+    for (const auto& [attribute, value] : attributes) units += attribute.size() + value.size() + 4;
+    char* out = Room(units);
+    *out++ = '<';
+    char* const elementName = out;
+    AppendUtf8(out, name);
+    open_.push_back({std::string(elementName, out), layout_.line});
     for (const auto& [attribute, value] : attributes) {
-        scratch_ += ' ';
-        Encode(scratch_, attribute, ignored, [](char16_t) { return false; });
-        scratch_ += "=\"";
-        AppendEscaped(scratch_, value, true, unwritable_);
-        scratch_ += '"';
+        *out++ = ' ';
+        AppendUtf8(out, attribute);
+        AppendBytes(out, "=\"");
+        AppendEscaped(out, value, true, unwritable_);
+        *out++ = '"';
     }
-    Append(scratch_);
-    open_.push_back(std::move(element));
+    Commit(out);
     layout_.startTagOpen = true;
 }
 
@@ -273,15 +303,17 @@ void XmlEmitter::Text(std::u16string_view text, bool references) {
             layout_.spacesAfterLineEnd = text.size() - lineEnd;
         }
     }
-    scratch_.clear();
-    AppendEscaped(scratch_, text, false, unwritable_, references);
-    Append(scratch_);
+    char* out = Room(text.size());
+    AppendEscaped(out, text, false, unwritable_, references);
+    Commit(out);
 }
 
 void XmlEmitter::CData(std::u16string_view text) {
     CloseStartTag();
     Append("<![CDATA[");
-    AppendUtf8(text);
+    char* out = Room(text.size());
+    AppendUtf8(out, text);
+    Commit(out);
     Append("]]>");
 }
 
@@ -321,7 +353,8 @@ void XmlEmitter::UseXml11() {
     struct Found {
         size_t at;
         size_t length;
-        std::string reference;
+        char reference[kMostBytesPerUnit];
+        size_t referenceLength;
     };
     std::vector<Found> found;
     size_t growth = 0;
@@ -329,11 +362,13 @@ void XmlEmitter::UseXml11() {
     for (size_t at = 0, length = 0; at < size_; at += length) {
         const char16_t unit = ReferencedAt(bytes_, size_, at, length);
         if (!unit) continue;
-        Found entry{at, length, {}};
-        AppendReference(entry.reference, unit);
-        growth += entry.reference.size() - length;
-        if (at < rootAttributesEnd_) rootGrowth += entry.reference.size() - length;
-        found.push_back(std::move(entry));
+        Found entry{at, length, {}, 0};
+        char* out = entry.reference;
+        AppendReference(out, unit);
+        entry.referenceLength = static_cast<size_t>(out - entry.reference);
+        growth += entry.referenceLength - length;
+        if (at < rootAttributesEnd_) rootGrowth += entry.referenceLength - length;
+        found.push_back(entry);
     }
     // From the end backwards, so that each byte moves once.
     Reserve(size_ + growth);
@@ -343,8 +378,8 @@ void XmlEmitter::UseXml11() {
         const size_t after = entry->at + entry->length;
         target -= end - after;
         std::memmove(bytes_ + target, bytes_ + after, end - after);
-        target -= entry->reference.size();
-        std::memcpy(bytes_ + target, entry->reference.data(), entry->reference.size());
+        target -= entry->referenceLength;
+        std::memcpy(bytes_ + target, entry->reference, entry->referenceLength);
         end = entry->at;
     }
     size_ += growth;

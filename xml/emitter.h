@@ -71,9 +71,13 @@ private:
     };
 
     void Append(std::string_view bytes);
-    void AppendUtf8(std::u16string_view text);
+    // Room at the end for the bytes of `units` UTF-16 units, written through
+    // the pointer answered; Commit takes them up to `end`.
+    char* Room(size_t units);
+    void Commit(const char* end);
+    static void AppendUtf8(char*& out, std::u16string_view text);
     // Escaped per the table; `unwritable` is set for what no XML carries.
-    void AppendEscaped(std::string& out, std::u16string_view text, bool attribute, bool& unwritable,
+    void AppendEscaped(char*& out, std::u16string_view text, bool attribute, bool& unwritable,
                        bool references = true);
     void NewLine();
     void Indent(size_t level);
@@ -84,7 +88,6 @@ private:
     char* bytes_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
-    std::string scratch_;
     std::vector<Open> open_;
     Layout layout_;
     bool xml11_ = false;
