@@ -39,12 +39,30 @@ constexpr AsciiTable MakeTable(bool attribute) {
 constexpr AsciiTable kTextTable = MakeTable(false);
 constexpr AsciiTable kAttributeTable = MakeTable(true);
 
+// The ASCII units that stand as they are, with no escape and no reference:
+// most of any document, written without asking further.
+using PlainTable = std::array<bool, 128>;
+constexpr PlainTable MakePlain(const AsciiTable& escapes, bool references) {
+    PlainTable plain{};
+    for (char16_t unit = 0; unit < 128; ++unit) plain[unit] = !escapes[unit] && !(references && NeedsReference(unit));
+    return plain;
+}
+constexpr PlainTable kTextPlain = MakePlain(kTextTable, true);
+constexpr PlainTable kTextPlainWithoutReferences = MakePlain(kTextTable, false);
+constexpr PlainTable kAttributePlain = MakePlain(kAttributeTable, true);
+constexpr PlainTable kAttributePlainWithoutReferences = MakePlain(kAttributeTable, false);
+// Names and character data take every ASCII unit as it stands.
+constexpr PlainTable MakeAllPlain() {
+    PlainTable plain{};
+    plain.fill(true);
+    return plain;
+}
+constexpr PlainTable kAllPlain = MakeAllPlain();
+
 constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>";
 // The offset of the version's last digit, the one the switch to 1.1 changes.
 constexpr size_t kVersionDigit = sizeof kBom - 1 + sizeof "<?xml version=\"1." - 1;
-
-bool IsPlaceholderRange(char16_t unit) { return unit >= 0xFDD0 && unit <= 0xFDEF; }
 
 // The most bytes one UTF-16 unit becomes: "&#xFDEF;", a reference of a
 // unit of NeedsReference, is the longest.
@@ -94,10 +112,15 @@ bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 // tells which ASCII units go as they stand; every other unit is handed to
 // `special`, which answers whether it wrote the unit itself.
 template <class Special>
-void Encode(char*& out, std::u16string_view text, bool& unwritable, Special special) {
+void Encode(char*& out, std::u16string_view text, bool& unwritable, const PlainTable& plain, Special special) {
     size_t i = 0;
     while (i < text.size()) {
         const char16_t unit = text[i];
+        if (unit < 0x80 && plain[unit]) {
+            *out++ = static_cast<char>(unit);
+            ++i;
+            continue;
+        }
         if (unit < 0x80 && special(unit)) {
             ++i;
             continue;
@@ -135,12 +158,6 @@ char16_t ReferencedAt(const char* bytes, size_t size, size_t at, size_t& length)
 
 }  // namespace
 
-bool NeedsXml11(char16_t unit) { return unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r'; }
-
-bool NeedsReference(char16_t unit) {
-    return NeedsXml11(unit) || (unit >= 0x7F && unit <= 0x9F) || unit == 0x2028 || IsPlaceholderRange(unit);
-}
-
 XmlEmitter::XmlEmitter() = default;
 
 XmlEmitter::~XmlEmitter() { std::free(bytes_); }
@@ -172,13 +189,15 @@ void XmlEmitter::Commit(const char* end) { size_ = static_cast<size_t>(end - byt
 
 void XmlEmitter::AppendUtf8(char*& out, std::u16string_view text) {
     bool ignored = false;
-    Encode(out, text, ignored, [](char16_t) { return false; });
+    Encode(out, text, ignored, kAllPlain, [](char16_t) { return false; });
 }
 
 void XmlEmitter::AppendEscaped(char*& out, std::u16string_view text, bool attribute, bool& unwritable,
                                bool references) {
     const AsciiTable& table = attribute ? kAttributeTable : kTextTable;
-    Encode(out, text, unwritable, [&](char16_t unit) {
+    const PlainTable& plain = attribute ? (references ? kAttributePlain : kAttributePlainWithoutReferences)
+                                        : (references ? kTextPlain : kTextPlainWithoutReferences);
+    Encode(out, text, unwritable, plain, [&](char16_t unit) {
         if (unit < 0x80 && table[unit]) {
             AppendBytes(out, table[unit]);
             return true;

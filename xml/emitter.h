@@ -18,12 +18,15 @@ namespace vspl {
 
 // C0 controls other than tab, line feed and carriage return: XML 1.0 cannot
 // hold them at all, XML 1.1 only as character references.
-bool NeedsXml11(char16_t unit);
+// Inline, as they are asked of every unit written; constexpr for the tables.
+constexpr bool NeedsXml11(char16_t unit) { return unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r'; }
 // What an XML 1.1 document writes as a character reference because a 1.1
 // reader would not give it back as it stands: the controls above, the C1
 // controls and U+007F (U+0085 reads as a line end), U+2028 (a line end),
 // and the noncharacters U+FDD0 to U+FDEF.
-bool NeedsReference(char16_t unit);
+constexpr bool NeedsReference(char16_t unit) {
+    return NeedsXml11(unit) || (unit >= 0x7F && unit <= 0x9F) || unit == 0x2028 || (unit >= 0xFDD0 && unit <= 0xFDEF);
+}
 
 class XmlEmitter {
 public:
