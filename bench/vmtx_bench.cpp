@@ -1,7 +1,8 @@
 // Import and export of synthetic session documents through the plug-in,
 // against the XML library alone on the same documents: a SAX2 parse with an
 // empty handler, and building the same DOM tree and saving it with the same
-// serializer settings.
+// serializer settings; and export against the floor of writing the same
+// bytes with one write().
 //
 //   vmtx_bench [--documents DIR] [--sizes 1,10,100] [benchmark options]
 //
@@ -15,13 +16,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,48 +47,60 @@
 #include "tools/generate.h"
 #include "tools/plugin_library.h"
 
-// Heap accounting: every operator new of the process (the plug-in's, the XML
-// library's and the in-memory host's) passes through here.
-// Counted only during the one untimed run of each benchmark that measures
-// memory, so that the timed runs pay nothing for it.
+// Heap accounting: every allocation of the process (the plug-in's, the XML
+// library's and the in-memory host's, operator new and the C allocator
+// alike) passes through the allocator functions below, which stand in for
+// the C library's and hand on to it. Counted only during the one untimed
+// run of each benchmark that measures memory, so that the timed runs pay
+// nothing for it.
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* block);
+}
+
 namespace {
 bool heapCounting = false;
 size_t heapNow = 0;
 size_t heapPeak = 0;
 
-void* Allocate(size_t size) {
-    void* block = std::malloc(size ? size : 1);
-    if (!block) throw std::bad_alloc();
-    if (heapCounting) {
+void* Counted(void* block) {
+    if (block && heapCounting) {
         heapNow += malloc_usable_size(block);
         heapPeak = std::max(heapPeak, heapNow);
     }
     return block;
 }
-void Free(void* block) noexcept {
-    if (!block) return;
-    // A block from before the count began may be freed during it.
-    if (heapCounting) heapNow -= std::min(heapNow, malloc_usable_size(block));
-    std::free(block);
+// A block from before the count began may be freed during it.
+void Uncount(size_t size) {
+    if (heapCounting) heapNow -= std::min(heapNow, size);
 }
+size_t SizeOf(void* block) { return block ? malloc_usable_size(block) : 0; }
 }  // namespace
 
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
+extern "C" {
+void* malloc(size_t size) noexcept { return Counted(__libc_malloc(size)); }
+void* calloc(size_t count, size_t size) noexcept { return Counted(__libc_calloc(count, size)); }
+void* realloc(void* block, size_t size) noexcept {
+    const size_t before = heapCounting ? SizeOf(block) : 0;
+    void* grown = __libc_realloc(block, size);
+    if (grown || size == 0) Uncount(before);
+    return Counted(grown);
 }
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { Free(block); }
-void operator delete[](void* block) noexcept { Free(block); }
-void operator delete(void* block, size_t) noexcept { Free(block); }
-void operator delete[](void* block, size_t) noexcept { Free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { Free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { Free(block); }
+void free(void* block) noexcept {
+    if (heapCounting) Uncount(SizeOf(block));
+    __libc_free(block);
+}
+void* memalign(size_t alignment, size_t size) noexcept { return Counted(__libc_memalign(alignment, size)); }
+void* aligned_alloc(size_t alignment, size_t size) noexcept { return memalign(alignment, size); }
+int posix_memalign(void** block, size_t alignment, size_t size) noexcept {
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+    *block = memalign(alignment, size);
+    return *block || size == 0 ? 0 : ENOMEM;
+}
+}
 
 namespace vspl::bench {
 namespace {
@@ -330,6 +345,22 @@ void BuildWithLibrary(benchmark::State& state, const Document& document) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.bytes));
 }
 
+// The floor of any export: the same bytes, already in memory, written to a
+// file with one write().
+void WriteOnce(benchmark::State& state, const Document& document) {
+    std::string bytes;
+    {
+        std::ifstream file(document.path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    const std::string path = document.output + ".write";
+    const auto* data = reinterpret_cast<const XMLByte*>(bytes.data());
+    for (auto _ : state) {
+        if (!WriteFile(path, data, bytes.size())) state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.bytes));
+}
+
 // Prints the usual lines, then one table comparing each pair.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
@@ -357,34 +388,42 @@ public:
         }
     }
 
+    // For each size and operation: throughput of the plug-in, of the
+    // library alone and (export) of one write(); the plug-in's time over
+    // theirs; the peaks, and the plug-in's as a multiple of the document.
     void PrintTable(const std::vector<Document>& documents) const {
         std::cout.flush();
-        std::printf("\n%-8s %-7s %9s %9s %9s %7s %10s %10s %7s\n", "size", "", "plug-in", "library", "plug-in",
-                    "ratio", "peak MB", "peak MB", "memory");
-        std::printf("%-8s %-7s %9s %9s %9s %7s %10s %10s %7s\n", "", "", "MB/s", "MB/s", "ms", "time",
-                    "plug-in", "library", "ratio");
+        std::printf("\n%-6s %-6s %8s %8s %8s %9s %7s %7s %8s %8s %6s\n", "size", "", "plug-in", "library", "write()",
+                    "plug-in", "ratio", "ratio", "peak MB", "peak MB", "peak");
+        std::printf("%-6s %-6s %8s %8s %8s %9s %7s %7s %8s %8s %6s\n", "", "", "MB/s", "MB/s", "MB/s", "ms",
+                    "library", "write()", "plug-in", "library", "x doc");
         for (const char* operation : {"import", "export"}) {
+            const bool importing = operation[0] == 'i';
             for (const Document& document : documents) {
-                const Figures* ours = Find(std::string(operation) + "/plugin/" + Label(document));
-                const Figures* floor =
-                    Find(std::string(operation) + (operation[0] == 'i' ? "/sax2/" : "/dom/") + Label(document));
-                if (!ours || !floor) continue;
-                std::printf("%-8s %-7s %9.1f %9.1f %9.1f %7.2f %10.1f %10.1f %7.2f\n",
-                            Label(document).c_str(), operation,
-                            Rate(document, *ours), Rate(document, *floor), ours->milliseconds,
-                            ours->milliseconds / floor->milliseconds, ours->peak, floor->peak,
-                            floor->peak > 0 ? ours->peak / floor->peak : 0.0);
+                const std::string prefix = std::string(operation) + "/";
+                const Figures* ours = Find(prefix + "plugin/" + Label(document));
+                const Figures* library = Find(prefix + (importing ? "sax2/" : "dom/") + Label(document));
+                const Figures* write = importing ? nullptr : Find(prefix + "write/" + Label(document));
+                if (!ours || !library) continue;
+                const double megabytes = static_cast<double>(document.bytes) / kMB;
+                std::printf("%-6s %-6s %8.1f %8.1f %8s %9.1f %7.2f %7s %8.1f %8.1f %6.2f\n", Label(document).c_str(),
+                            operation, Rate(document, *ours), Rate(document, *library),
+                            write ? Fixed(Rate(document, *write), 1).c_str() : "-", ours->milliseconds,
+                            ours->milliseconds / library->milliseconds,
+                            write ? Fixed(ours->milliseconds / write->milliseconds, 2).c_str() : "-", ours->peak,
+                            library->peak, ours->peak / megabytes);
             }
         }
-        // Growth: each size's time over the previous size's, against the size ratio.
+        // Growth: each size's time and peak over the previous size's, against the size ratio.
         for (const char* operation : {"import", "export"}) {
             for (size_t i = 1; i < documents.size(); ++i) {
                 const Figures* small = Find(std::string(operation) + "/plugin/" + Label(documents[i - 1]));
                 const Figures* large = Find(std::string(operation) + "/plugin/" + Label(documents[i]));
                 if (!small || !large) continue;
-                std::printf("growth %s %s -> %s: time x%.2f for size x%.2f\n", operation,
+                std::printf("growth %s %s -> %s: time x%.2f, peak x%.2f for size x%.2f\n", operation,
                             Label(documents[i - 1]).c_str(), Label(documents[i]).c_str(),
                             large->milliseconds / small->milliseconds,
+                            small->peak > 0 ? large->peak / small->peak : 0.0,
                             static_cast<double>(documents[i].bytes) / static_cast<double>(documents[i - 1].bytes));
             }
         }
@@ -399,6 +438,11 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    static std::string Fixed(double value, int digits) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*f", digits, value);
+        return text;
+    }
     static double Rate(const Document& document, const Figures& figures) {
         return static_cast<double>(document.bytes) / kMB / (figures.milliseconds / 1000.0);
     }
@@ -481,6 +525,7 @@ int Main(int argc, char** argv) {
         add("import/sax2/" + label, &ParseWithLibrary);
         add("export/plugin/" + label, &ExportThroughPlugin);
         add("export/dom/" + label, &BuildWithLibrary);
+        add("export/write/" + label, &WriteOnce);
     }
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -24,7 +24,7 @@ public:
     HostClipGroup* ImportSide();
     HostClipGroupSource* ExportSide();
 
-    uint32_t id;
+    const uint32_t id;  // fixed when made: the session finds it by id
     std::vector<ClipGroupItem> items;  // in the order added
     double hue = 0.0;
     std::u16string name;

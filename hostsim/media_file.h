@@ -18,7 +18,7 @@ public:
     HostMediaFile* ImportSide();
     HostMediaFileSource* ExportSide();
 
-    int32_t id;
+    const int32_t id;  // fixed when made: the session finds it by id
     std::u16string path;
     std::u16string recoveryId;
     std::u16string mediaHandler;  // the handler id

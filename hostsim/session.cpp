@@ -13,12 +13,6 @@
 namespace vspl::sim {
 namespace {
 
-template <class Object, class Id>
-Object* FindById(const std::vector<std::unique_ptr<Object>>& objects, Id id) {
-    const auto found = std::find_if(objects.begin(), objects.end(), [id](const auto& object) { return object->id == id; });
-    return found == objects.end() ? nullptr : found->get();
-}
-
 template <class Object>
 auto ExportSideAt(const std::vector<std::unique_ptr<Object>>& objects, uint32_t position)
     -> decltype(objects[0]->ExportSide()) {
@@ -357,10 +351,27 @@ ClipGroup& Session::AddClipGroup(uint32_t id) {
 Metronome& Session::EnsureMetronome() { return Ensure(metronome, *this); }
 Properties& Session::EnsureProperties() { return Ensure(properties, *this); }
 
-MediaFile* Session::FindFile(int32_t id) { return FindById(files, id); }
-Track* Session::FindTrack(uint32_t id) { return FindById(tracks, id); }
-VideoTrack* Session::FindVideoTrack(uint32_t id) { return FindById(videoTracks, id); }
-ClipGroup* Session::FindClipGroup(uint32_t id) { return FindById(clipGroups, id); }
+template <class Id>
+template <class Object>
+Object* Session::IdIndex<Id>::Find(const std::vector<std::unique_ptr<Object>>& objects, Id id) {
+    if (indexed_ > objects.size()) {
+        positions_.clear();
+        indexed_ = 0;
+    }
+    // The first object of an id keeps its place, as a search from the front finds it.
+    for (; indexed_ < objects.size(); ++indexed_) positions_.emplace(objects[indexed_]->id, indexed_);
+    const auto found = positions_.find(id);
+    if (found == positions_.end()) return nullptr;
+    if (objects[found->second]->id == id) return objects[found->second].get();
+    positions_.clear();
+    indexed_ = 0;
+    return Find(objects, id);
+}
+
+MediaFile* Session::FindFile(int32_t id) { return fileIndex_.Find(files, id); }
+Track* Session::FindTrack(uint32_t id) { return trackIndex_.Find(tracks, id); }
+VideoTrack* Session::FindVideoTrack(uint32_t id) { return videoTrackIndex_.Find(videoTracks, id); }
+ClipGroup* Session::FindClipGroup(uint32_t id) { return clipGroupIndex_.Find(clipGroups, id); }
 
 void Session::Refuse(std::string operation) { refusedAlways_.insert(std::move(operation)); }
 void Session::Refuse(std::string operation, int64_t argument) { refusedFor_.emplace(std::move(operation), argument); }

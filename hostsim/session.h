@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -186,6 +187,27 @@ public:
 
 private:
     struct Sides;
+
+    // Finds an object of a vector above by id in constant time: positions by
+    // id, extended to the objects appended since the last look-up. Ids are
+    // fixed when an object is made. A vector that shrank, or a position that
+    // no longer holds its id (objects removed by hand), makes it index the
+    // vector again; objects removed and others appended before the next
+    // look-up can hide an appended one from it.
+    template <class Id>
+    class IdIndex {
+    public:
+        template <class Object>
+        Object* Find(const std::vector<std::unique_ptr<Object>>& objects, Id id);
+
+    private:
+        std::unordered_map<Id, size_t> positions_;
+        size_t indexed_ = 0;
+    };
+    IdIndex<int32_t> fileIndex_;
+    IdIndex<uint32_t> trackIndex_;
+    IdIndex<uint32_t> videoTrackIndex_;
+    IdIndex<uint32_t> clipGroupIndex_;
 
     std::set<std::string> refusedAlways_;
     std::set<std::pair<std::string, int64_t>> refusedFor_;

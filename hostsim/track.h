@@ -36,7 +36,7 @@ public:
     Component& EnsureEQ();
     SendList& EnsureSendList();
 
-    uint32_t id;
+    const uint32_t id;  // fixed when made: the session finds it by id
     uint32_t index = 0;
     uint32_t kind = 0;  // kAudioTrack ... kMetronomeTrack
     bool selected = false;

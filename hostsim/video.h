@@ -68,7 +68,7 @@ public:
 
     VideoClip& AddClip(int32_t id);
 
-    uint32_t id;
+    const uint32_t id;  // fixed when made: the session finds it by id
     uint32_t index = 0;  // set by import; the export side has no getter for it
     bool selected = false;
     double hue = 0.0;

@@ -359,7 +359,8 @@ int Check(Tool& tool, const Operands& operands) {
         return kExitFailed;
     }
     sim::Session session;
-    if (ImportSession(tool, document, session)) {
+    // The journal tells which ids the document asked for more than once.
+    if (ImportSession(tool, document, session, MediaPaths::Resolved, true)) {
         for (Finding& finding : CheckSession(session, file)) findings.push_back(std::move(finding));
     } else {
         findings.push_back(

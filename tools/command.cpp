@@ -297,7 +297,8 @@ std::unique_ptr<PrivateFile> CopyOfStandardInput() {
     return copy;
 }
 
-bool Run::Import(sim::Session& session, const std::string& path, MediaPaths paths) {
+bool Run::Import(sim::Session& session, const std::string& path, MediaPaths paths, bool journal) {
+    session.journaling = journal;
     const bool standardInput = path == kStandardInput;
     if (!standardInput && paths == MediaPaths::Resolved) return Perform(session, true, "import of " + path, path);
     const std::string shown = standardInput ? "standard input" : path;
@@ -424,12 +425,12 @@ bool Run::Perform(sim::Session& session, bool importing, const std::string& what
     return false;
 }
 
-bool ImportSession(Tool& tool, const std::string& path, sim::Session& session, MediaPaths paths) {
+bool ImportSession(Tool& tool, const std::string& path, sim::Session& session, MediaPaths paths, bool journal) {
     if (!InputExists(path)) return false;
     PluginLibrary* plugin = tool.Plugin();
     if (!plugin) return false;
     Run run(*plugin);
-    return run.Register() && run.Import(session, path, paths);
+    return run.Register() && run.Import(session, path, paths, journal);
 }
 
 }  // namespace vspl::tool

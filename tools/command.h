@@ -133,8 +133,11 @@ public:
     // `path` "-" reads the document from standard input, as if it lay in
     // the current folder. With MediaPaths::Stored the plug-in imports a
     // copy that lies alone in a folder of its own, so that it finds no
-    // media file from there.
-    bool Import(sim::Session& session, const std::string& path, MediaPaths paths = MediaPaths::Resolved);
+    // media file from there. The host journals the calls only with
+    // `journal`: a journal doubles the import's time and memory, and only
+    // some commands read it.
+    bool Import(sim::Session& session, const std::string& path, MediaPaths paths = MediaPaths::Resolved,
+                bool journal = false);
     // To `path`, or with kStandardOutput through a private temporary file
     // copied to standard output: beside `besidePath` (so that relative media
     // paths are taken from that folder) when that folder takes a new file,
@@ -178,7 +181,7 @@ private:
 // Imports `path` into `session` in a run of its own: false when the input is
 // missing or the import fails (both with their messages).
 bool ImportSession(Tool& tool, const std::string& path, sim::Session& session,
-                   MediaPaths paths = MediaPaths::Resolved);
+                   MediaPaths paths = MediaPaths::Resolved, bool journal = false);
 
 // The full path a host would pass; relative media paths are taken from its folder.
 std::string AbsolutePath(const std::string& path);

@@ -59,7 +59,7 @@ int Trace(Tool& tool, const Operands& operands) {
     sim::Session session;
     Run run(*plugin);
     if (!run.Register()) return kExitFailed;
-    bool done = run.Import(session, file);
+    bool done = run.Import(session, file, MediaPaths::Resolved, true);
     if (arguments.Has("--export")) {
         if (!done) return kExitFailed;
         // A file of its own in a private folder: no one else can choose

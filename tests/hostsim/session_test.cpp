@@ -80,6 +80,34 @@ TEST(SessionStore, GettersByIdCreateOnceAndKeepCreationOrder) {
     EXPECT_EQ(session.tracks[0]->clips.size(), 2u);
 }
 
+// The look-up by id is an index kept beside each vector; it must answer as
+// a search from the front would, whatever was added or removed since.
+TEST(SessionStore, FindByIdAnswersTheFirstObjectOfTheIdAfterAnyChange) {
+    Session session;
+    Track& first = session.AddTrack(5);
+    EXPECT_EQ(session.FindTrack(5), &first);
+    Track& second = session.AddTrack(5);  // Add* appends even for an id already there
+    Track& other = session.AddTrack(9);
+    EXPECT_EQ(session.FindTrack(5), &first);
+    EXPECT_EQ(session.FindTrack(9), &other);
+    EXPECT_EQ(session.FindTrack(4), nullptr);
+
+    session.tracks.erase(session.tracks.begin());
+    EXPECT_EQ(session.FindTrack(5), &second);
+    session.tracks.erase(session.tracks.begin());
+    Track& eleven = session.AddTrack(11);  // back to the size indexed, the positions moved
+    EXPECT_EQ(session.FindTrack(9), &other);
+    EXPECT_EQ(session.FindTrack(11), &eleven);
+    session.tracks.clear();
+    EXPECT_EQ(session.FindTrack(9), nullptr);
+    Track& again = session.AddTrack(9);
+    EXPECT_EQ(session.FindTrack(9), &again);
+
+    MediaFile& file = session.AddFile(-3);
+    EXPECT_EQ(session.FindFile(-3), &file);
+    EXPECT_EQ(session.ImportSide()->AddFile(-3), file.ImportSide());
+}
+
 // Sub-objects exist once the import side asked for them, and only then does
 // the export side offer them: a round trip does not invent objects.
 TEST(SessionStore, SubObjectsAppearOnTheExportSideOnlyOnceCreated) {

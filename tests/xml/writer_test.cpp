@@ -91,8 +91,14 @@ TEST(SessionXMLWriter, CursorRulesAndRefusedNames) {
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "DOMException");
     }
+    // After the root only white space is taken, its carriage return escaped
+    // as in any text.
+    EXPECT_THROW(writer.AddText(u"x"), std::runtime_error);
+    EXPECT_TRUE(writer.AddText(u"\r\n\t"));
     EXPECT_TRUE(writer.Save());
-    EXPECT_EQ(ReadFile(folder.Path("out.vmtx")).find("ok"), std::string::npos) << "a refused element was kept";
+    const std::string saved = ReadFile(folder.Path("out.vmtx"));
+    EXPECT_EQ(saved.find("ok"), std::string::npos) << "a refused element was kept";
+    EXPECT_TRUE(saved.ends_with("<vmtx/>&#xD;\n\t\n")) << saved;
 }
 
 // The text of every `t` element of a saved document, as the reader gives it.
