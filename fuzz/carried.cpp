@@ -108,7 +108,12 @@ void RackAsWritten(sim::EffectsRack* rack) {
     if (!rack) return;
     for (sim::Component* component : {rack->mix.get(), rack->input.get(), rack->output.get()})
         ComponentAsWritten(component);
-    for (const auto& slot : rack->slots) ComponentAsWritten(&slot->component);
+    for (const auto& slot : rack->slots) {
+        ComponentAsWritten(&slot->component);
+        // A slot component's own power is not written (the slot's `powered`
+        // stands for its bypass): the import leaves it as a new host has it.
+        slot->component.powered = false;
+    }
 }
 
 void TrackAsWritten(sim::Track& track) {

@@ -13,7 +13,8 @@ namespace vspl::fuzz {
 // the stereo layout of layout 0 (the session's and each track's), no video
 // format that is incomplete, no edit parameter without a slot, no send list
 // without a slot, no empty clip properties, clip channel maps without gaps,
-// one track output, no keyframe list without keyframes or splines.
+// one track output, no keyframe list without keyframes or splines, slot
+// components unpowered.
 void AsWritten(sim::Session& session);
 
 // Empty when the dumps agree on everything a document carries; else the

@@ -1,10 +1,13 @@
 // The round-trip fuzzer's comparison: a fractional number matches what its
-// field's written form reads back as, and nothing coarser.
+// field's written form reads back as, and nothing coarser; a session as
+// written is what an import of its export gives.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "fuzz/carried.h"
+#include "tests/support/harness.h"
 
 namespace vspl::fuzz {
 namespace {
@@ -41,6 +44,35 @@ TEST(CarriedDifference, ComparesEachNumberInTheFormItsFieldIsWrittenIn) {
         const std::string before = std::string("  ") + c.before + "\n";
         const std::string after = std::string("  ") + c.after + "\n";
         EXPECT_EQ(CarriedDifference(before, after).empty(), c.same) << c.before << " / " << c.after;
+    }
+}
+
+// Documents holding values an export does not write back: the fuzzer's model
+// of the document must give what the second import gives, or it reports a
+// loss that is the format's own.
+TEST(AsWritten, IsWhatAnImportOfTheExportGives) {
+    const std::string slot = R"(<effectsRack><slot><component powered="true"/></slot></effectsRack>)";
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"a track's slot component with a power of its own", "<tracks><audioTrack id=\"1\">" + slot + "</audioTrack></tracks>"},
+        {"a clip's slot component with a power of its own",
+         "<tracks><audioTrack id=\"1\"><audioClip id=\"2\">" + slot + "</audioClip></audioTrack></tracks>"},
+        {"a track whose output is track 0",
+         R"(<tracks><audioTrack id="1"><trackAudioParameters><trackOutput type="trackID" outputID="0"/>)"
+         R"(</trackAudioParameters></audioTrack></tracks>)"},
+    };
+    for (const auto& c : cases) {
+        test::Harness harness;
+        sim::Session first;
+        sim::Session second;
+        ASSERT_TRUE(harness.Import(first, test::InSession(c.body))) << c.what;
+        const std::optional<std::string> written = harness.Export(first);
+        ASSERT_TRUE(written) << c.what;
+        ASSERT_TRUE(harness.Import(second, *written, "second.vmtx")) << c.what;
+        AsWritten(first);
+        EXPECT_EQ(CarriedDifference(first.Dump(), second.Dump()), "") << c.what;
     }
 }
 
